@@ -1,0 +1,25 @@
+#pragma once
+// The static evaluation: full, lazy or bare-king, with the king-capture and check tests.
+
+#include <cstdint>
+
+#include "position/types.h"
+
+constexpr int KING_CAPTURE_SCORE = 10001;
+constexpr int LAZY_MARGIN = 30;
+constexpr int LAZY_MARGIN_EXTENDED = 25;
+
+extern int32_t positionalScore[PLY_TABLE_SIZE];  // score minus material balance, by ply
+extern int32_t evalCount;  // full evaluations in this search
+extern int32_t enPrise[2];  // hanging count found by the piece scorers
+extern int32_t pieceScore[2];
+extern int32_t knightCount[2], bishopCount[2], rookCount[2], queenCount[2];
+
+using PieceScorer = int32_t (*)(int square, int sideToMove);
+extern const PieceScorer pieceScorers[7];
+
+// Score of the position for side, the side to move. drawn is set when the bare-king
+// rules found a dead draw; inCheck when side is in check.
+int32_t evaluate(int side, int ply, int depth, int extensions, int alpha, int beta, int& drawn,
+                 int& inCheck);
+int32_t computePositionScore(int side);  // needs both attack maps current

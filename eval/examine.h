@@ -1,0 +1,47 @@
+#pragma once
+// Attack maps, the game stage with its weights, and the root piece-square tables.
+
+#include <array>
+#include <cstdint>
+
+// Attack word: attacker count in the low byte, attacker kinds above it. The kind bits
+// rise as the attacker gets cheaper, so comparing two words compares first the cheapest
+// attacker present and then the count.
+constexpr int32_t ATTACK_COUNT = 0x00FF;
+constexpr int32_t ATTACKED_BY_KING = 0x0100;
+constexpr int32_t ATTACKED_BY_QUEEN = 0x0200;
+constexpr int32_t ATTACKED_BY_ROOK = 0x0400;
+constexpr int32_t ATTACKED_BY_MINOR = 0x0800;
+constexpr int32_t ATTACKED_BY_BISHOP = 0x1000;
+constexpr int32_t ATTACKED_BY_KNIGHT = 0x2000;
+constexpr int32_t ATTACKED_BY_PAWN = 0x4000;
+constexpr std::array<int32_t, 7> attackBit = {0, 0x4000, 0x2800, 0x1800, 0x0400, 0x0200, 0x0100};
+
+extern int32_t attackMap[2][64];
+
+extern int32_t pieceMaterial[2];  // material without pawns and king
+extern int32_t stage;  // 0 opening .. 10 bare endgame; -1 forces a recomputation
+extern int32_t lateStage;
+
+// Stage weights, recomputed when the stage changes.
+extern int32_t knightNearPieceBonus, knightOutpostBonus, bishopOutpostBonus, bishopStageBonus;
+extern int32_t pawnAdvanceWeight, lonePawnAdvanceWeight, pawnStageBonus, pawnShieldBonus;
+extern int32_t kingZoneWeight, doubledPawnPenalty, weakPawnOpenFilePenalty;
+extern int32_t blockedCentrePawnPenalty, blockedBackwardPawnPenalty;
+extern int32_t rookStageBonus, rookHalfOpenFileBonus, rookOpenFileBonus, batteryBonus, pinBonus;
+extern int32_t castledBonus, kingMovedPenalty, kingOpenFileOwnPenalty, kingOpenFileEnemyPenalty;
+extern int32_t kingSafetyWeight, attackedPenalty, hangingPenalty, multipleHangingPenalty;
+
+// Root tables, rebuilt by surveyPosition once per search.
+extern int32_t pawnTable[2][64];
+extern int32_t knightTable[2][64];
+extern int32_t bishopTable[2][64];
+extern int32_t kingTable[2][64];
+extern int32_t kingZoneBonus[2][64];
+
+// Base tables indexed by square (a1 = 0). KING_END is also used by the endgame rules.
+extern const std::array<int32_t, 64> PAWN_BASE, KNIGHT_BASE, BISHOP_BASE, KING_MIDDLE, KING_END;
+
+void buildAttackMap(int side, int32_t map[64]);
+void updateStage();
+void surveyPosition();

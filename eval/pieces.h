@@ -1,0 +1,21 @@
+#pragma once
+// The six piece scorers and their shared threat term and ray scan.
+
+#include <cstdint>
+
+extern int32_t rammedPawnPenalty;  // 5 at every new game
+extern int32_t centrePawnBonus;  // 5 at every new game
+
+struct RayScan {
+  int32_t bonus;
+  int32_t mobility;
+};
+
+int32_t scorePawn(int square, int sideToMove);
+int32_t scoreKnight(int square, int sideToMove);
+int32_t scoreBishop(int square, int sideToMove);
+int32_t scoreRook(int square, int sideToMove);
+int32_t scoreQueen(int square, int sideToMove);
+int32_t scoreKing(int square, int sideToMove);
+int32_t scoreThreats(int square, int32_t score, int32_t limit);
+RayScan scanRays(int square, int pieceType);

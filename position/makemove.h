@@ -1,0 +1,26 @@
+#pragma once
+// Making and unmaking moves with every derived value kept exact.
+
+#include <cstdint>
+
+#include "position/types.h"
+
+// What makeMove hands back for the matching unmakeMove.
+struct UndoInfo {
+  int32_t capturedPiece;
+  int32_t capturedColor;
+  int32_t fromScore;
+  int32_t toScore;
+};
+
+constexpr int CASTLE_TEST = 0;
+constexpr int CASTLE_MAKE = 1;
+constexpr int CASTLE_UNDO = 2;
+constexpr int LIST_REMOVE = 1;  // editPieceList and enPassantCapture: remove
+constexpr int LIST_RESTORE = 2;  // any other value puts back
+
+UndoInfo makeMove(int side, const TreeEntry& entry);
+void unmakeMove(int side, const TreeEntry& entry, const UndoInfo& undo);
+int castling(int side, int kingFrom, int kingTo, int mode);
+void enPassantCapture(int capturedSide, int from, int to, int mode);
+void editPieceList(int side, int square, int mode, int pieceType);

@@ -1,0 +1,25 @@
+#pragma once
+// Move generation into the move tree and the attack test.
+
+#include <cstdint>
+
+#include "position/types.h"
+
+// Move-ordering memory. The search and the transposition table write it; generation reads
+// it for the ordering scores.
+extern Move hashMove;  // stored best move of this position; generation resets it to 0
+extern Move predictedMove;  // move expected best at this node
+extern Move mateKiller[PLY_TABLE_SIZE];
+extern Move killer1[PLY_TABLE_SIZE];
+extern Move killer2[PLY_TABLE_SIZE];
+extern uint32_t history[32768];  // bit set of depths; index code, + 0x4000 for BLACK
+extern int32_t generatedMoves;  // running total of generated moves
+
+// Each sets plyStart[ply+1] and appends the ply's moves behind the previous plies.
+void generateMoves(int side, int ply);  // pseudo-legal, with ordering scores
+void generateLegalMoves(int side, int ply);  // legal only, same scores
+void generateCaptures(int side, int ply);  // captures and promotions, cheap scores
+
+void addMove(int ply, int from, int to, int flags, int otherSide);
+int isLegalMove(int from, int to, int flags);
+int squareAttacked(int square, int side);  // 1 when a piece of side attacks square

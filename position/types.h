@@ -1,0 +1,80 @@
+#pragma once
+// The vocabulary every subsystem speaks: squares, colours, pieces, moves, move flags,
+// score constants and the two records of a move (generated and played).
+
+#include <cstdint>
+
+// Square = rank * 8 + file; a1 = 0, h1 = 7, a8 = 56, h8 = 63.
+using Square = int32_t;
+
+// A move code from << 8 | to (16 bits used). Flags travel beside it, never inside it,
+// except in the binary book. Masking a stored code with 0x3f3f gives a clean from/to pair.
+using Move = int32_t;
+
+constexpr int WHITE = 0;
+constexpr int BLACK = 1;
+constexpr int NEUTRAL = 2;  // colour of an empty square
+
+constexpr int NO_PIECE = 0;
+constexpr int PAWN = 1;
+constexpr int KNIGHT = 2;
+constexpr int BISHOP = 3;
+constexpr int ROOK = 4;
+constexpr int QUEEN = 5;
+constexpr int KING = 6;
+constexpr int BLACK_PAWN = 7;  // move-table type of a pawn that moves toward rank 1
+
+// Move flags, the same in TreeEntry::flags and GameEntry::flags.
+constexpr uint16_t PROMOTE_PIECE = 0x0007;  // with PROMOTE: the new piece type
+constexpr uint16_t PROMOTE = 0x0008;
+constexpr uint16_t CASTLE = 0x0010;  // from and to are the king's squares
+constexpr uint16_t EN_PASSANT = 0x0020;  // always together with CAPTURE
+constexpr uint16_t EXACT = 0x0040;  // score is final (mate or draw)
+constexpr uint16_t PAWN_ADVANCE = 0x0080;  // pawn move to its seventh rank
+constexpr uint16_t CAPTURE = 0x0200;
+constexpr uint16_t DRAW = 0x0400;
+constexpr uint16_t BOOK = 0x1000;  // taken from the opening book
+
+// Scores are from the side to move's view, pawn = 100.
+constexpr int EXCLUDED_SCORE = -32000;  // root move that must not be played
+constexpr int MATE_SCORE_LIMIT = 9000;  // |score| above this is a mate score
+
+// Capacities of the global tables.
+constexpr int MOVE_TREE_SIZE = 1500;
+constexpr int GAME_RECORD_SIZE = 435;  // 400 game moves and a 35-ply search line
+constexpr int MAX_GAME_MOVES = 400;
+constexpr int PLY_TABLE_SIZE = 40;  // plyStart and the per-ply arrays
+constexpr int MAX_SEARCH_PLY = 34;  // no node is searched beyond this ply
+
+// One generated move (12 bytes; the search swaps whole entries).
+struct TreeEntry {
+  int16_t from;
+  int16_t to;
+  int16_t score;  // ordering score, replaced by the search score
+  int16_t reply;  // best reply found below this move, 0 when none
+  int16_t replyCount;  // replies generated below this move
+  uint16_t flags;
+};
+
+// One move of the game record.
+struct GameEntry {
+  int16_t move;
+  int16_t score;
+  int16_t depth;
+  int32_t time;  // seconds spent on the move
+  int16_t capturedPiece;  // NO_PIECE when none and for castling
+  int16_t capturedColor;  // NEUTRAL when none; for castling the side that castled
+  uint16_t flags;
+  int16_t prevIrreversible;
+  int32_t nodes;
+  uint32_t prevHashKey;
+  uint32_t prevHashCheck;
+  int16_t prevEpSquare;
+};
+
+constexpr int rankOf(Square s) { return s >> 3; }
+constexpr int fileOf(Square s) { return s & 7; }
+constexpr Square makeSquare(int rank, int file) { return rank * 8 + file; }
+constexpr int moveFrom(Move m) { return (m >> 8) & 0x3f; }
+constexpr int moveTo(Move m) { return m & 0x3f; }
+constexpr Move makeMoveCode(int from, int to) { return from << 8 | to; }

@@ -1,0 +1,35 @@
+#pragma once
+// The alpha-beta search with its extensions, pruning, draw detection and table probes.
+
+#include <cstdint>
+
+#include "position/types.h"
+
+// Search-wide state. Move selection resets it at the start of each search.
+extern uint32_t nodeCount;  // moves taken up in any node's move loop
+extern uint32_t nextTimeCheck;  // clock is consulted when nodeCount exceeds it
+extern int32_t iterationDepth;  // 0: the next search starts afresh
+extern int32_t plyLimit;
+extern int32_t rootStage;
+extern int32_t backgroundSearch;
+extern int32_t inNullSearch;
+extern int32_t onPrincipalPath;
+
+// Per-ply records, indexed by ply.
+extern int32_t expectedScore[PLY_TABLE_SIZE];
+extern int32_t recaptureSquare[PLY_TABLE_SIZE];  // 1 + destination of a capture, else 0
+extern int32_t seventhRankPush[PLY_TABLE_SIZE];  // PAWN_ADVANCE flag of the move
+// Written by the evaluation for the node at each ply:
+extern int32_t checkMark[PLY_TABLE_SIZE];  // 0, or 1 + slot of the checking piece
+extern int32_t queenCheckSquare[PLY_TABLE_SIZE];
+
+// Line arrays hold move codes indexed by ply and end with a 0.
+constexpr int LINE_SIZE = 36;
+
+int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta, Move line[],
+               int& repetitions, int nullChild);
+int pickBest(int first, int last);
+void clearRepetitionCounts();
+// Earlier occurrences of the current position since the last irreversible move,
+// found by walking the game record (no counter filter).
+int scanRepetitions();

@@ -1,0 +1,27 @@
+#pragma once
+// The program's thinking for one move: budget, book, iterative deepening, game results.
+
+#include <cstdint>
+
+#include "position/types.h"
+
+constexpr int ROOT_LINE_SIZE = 36;
+
+extern int32_t rootScore;
+extern int32_t expectedRootScore;
+extern int32_t previousRootScore;
+extern int32_t rootAlpha, rootBeta;
+extern int32_t windowSlack;
+extern int32_t rootRepetitions;
+extern Move rootLine[ROOT_LINE_SIZE];
+extern int32_t bookHit;
+extern int32_t failLowCount, failHighCount;
+extern int32_t extensionGranted;
+extern int32_t sideToMove;  // the side whose turn it is
+extern const char* resultText;  // how the game ended, a catalogue text; nullptr when none
+
+constexpr int CHOOSE_PLAY = 1;
+constexpr int CHOOSE_BACKGROUND = 2;
+
+void chooseMove(int side, int mode);
+void resetSearchStatistics();

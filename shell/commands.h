@@ -1,0 +1,5 @@
+#pragma once
+// The command interpreter: the user's half of the main loop.
+
+void readCommands();
+void takeBackMove();

@@ -1,0 +1,5 @@
+#pragma once
+// Setting up a position by hand.
+
+void editPosition();
+void readPosition();

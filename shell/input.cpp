@@ -1,0 +1,87 @@
+#include "shell/input.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+int inputDescriptor = 0;
+char buffer[4096];
+int bufferStart = 0;
+int bufferEnd = 0;
+bool endOfInput = false;
+
+// Makes at least one byte available; false at the end of input.
+bool fill() {
+  if (bufferStart < bufferEnd) return true;
+  if (endOfInput) return false;
+  for (;;) {
+    ssize_t n = read(inputDescriptor, buffer, sizeof buffer);
+    if (n > 0) {
+      bufferStart = 0;
+      bufferEnd = static_cast<int>(n);
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;  // a signal arrived while waiting
+    endOfInput = true;
+    return false;
+  }
+}
+
+int peekChar() { return fill() ? static_cast<unsigned char>(buffer[bufferStart]) : -1; }
+int nextChar() { return fill() ? static_cast<unsigned char>(buffer[bufferStart++]) : -1; }
+
+bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+}  // namespace
+
+bool readLine(char* line, int size) {
+  int c = nextChar();
+  if (c < 0) {
+    line[0] = '\0';
+    return false;
+  }
+  int length = 0;
+  while (c >= 0 && c != '\n') {
+    if (length < size - 1) line[length++] = static_cast<char>(c);
+    c = nextChar();
+  }
+  line[length] = '\0';
+  return true;
+}
+
+bool readWord(char* word, int size) {
+  int c = peekChar();
+  while (c >= 0 && (isBlank(c) || c == '\n')) {
+    nextChar();
+    c = peekChar();
+  }
+  if (c < 0) {
+    word[0] = '\0';
+    return false;
+  }
+  int length = 0;
+  while (c >= 0 && !isBlank(c) && c != '\n') {
+    if (length < size - 1) word[length++] = static_cast<char>(c);
+    nextChar();
+    c = peekChar();
+  }
+  word[length] = '\0';
+  return true;
+}
+
+bool inputWaiting() {
+  if (bufferStart < bufferEnd || endOfInput) return true;
+  pollfd request{inputDescriptor, POLLIN, 0};
+  if (poll(&request, 1, 0) <= 0) return false;  // a failing check counts as none
+  return (request.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+bool inputEnded() { return endOfInput && bufferStart >= bufferEnd; }
+
+void resetInput(int descriptor) {
+  inputDescriptor = descriptor;
+  bufferStart = bufferEnd = 0;
+  endOfInput = false;
+}

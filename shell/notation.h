@@ -1,0 +1,22 @@
+#pragma once
+// Moves to text in five forms, and typed text to moves.
+
+#include <string>
+
+#include "position/types.h"
+
+constexpr int MOVE_TEXT_SIZE = 7;  // six characters and the terminator
+extern char coordinateText[MOVE_TEXT_SIZE];  // e2e4, e7e8q, or the castling text
+extern char shortText[MOVE_TEXT_SIZE];  // Nf3, e4, ed
+extern char rankFormText[MOVE_TEXT_SIZE];  // N1f3, ed5
+extern char fileFormText[MOVE_TEXT_SIZE];  // Ngf3
+extern char fullFormText[MOVE_TEXT_SIZE];  // Ng1f3
+
+constexpr int PARSE_PLAY = 0;
+constexpr int PARSE_TRY = 1;
+constexpr int PARSE_TAKE_BACK = 2;
+
+void moveToText(int from, int to, int flags);
+std::string normalizeTypedMove(const std::string& text);
+int parseTypedMove(const char* text, int mode, Move& move);
+Move textToMove(const char* text, int side);
