@@ -1,0 +1,4 @@
+#include "shell/commands.h"
+
+void readCommands() {}
+void takeBackMove() {}
