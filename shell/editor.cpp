@@ -1,0 +1,4 @@
+#include "shell/editor.h"
+
+void editPosition() {}
+void readPosition() {}

@@ -1,0 +1,6 @@
+#include "shell/gamefile.h"
+
+void writeGameFile() {}
+void readGameFile() {}
+void loadPosition() {}
+void writeListFile() {}
