@@ -1,4 +1,300 @@
+// The command interpreter: the user's half of the main loop. It thinks in the background
+// on the expected reply, then reads lines until a move is entered or the turn is handed
+// to the program. Command words come from the catalogue; a word that is no command is a move.
+
 #include "shell/commands.h"
 
-void readCommands() {}
-void takeBackMove() {}
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "book/lookup.h"
+#include "position/board.h"
+#include "position/geometry.h"
+#include "position/makemove.h"
+#include "search/clock.h"
+#include "search/search.h"
+#include "search/selection.h"
+#include "search/ttable.h"
+#include "shell/catalogue.h"
+#include "shell/editor.h"
+#include "shell/gamefile.h"
+#include "shell/input.h"
+#include "shell/notation.h"
+#include "shell/output.h"
+#include "shell/program.h"
+#include "shell/settings.h"
+
+namespace {
+
+enum class Outcome { NotCommand, Stay, Leave };
+
+struct CommandLine {
+  const char* line;  // the whole line as typed
+  const char* rest;  // what follows the command word
+};
+
+using Handler = Outcome (*)(const CommandLine&);
+
+struct Command {
+  int messageNumber;  // the catalogue text that is the command word, or -1
+  const char* fixedWord;  // the word itself for the search switches
+  Handler run;
+};
+
+void toggle(int32_t& value) { value = value ? 0 : 1; }
+
+void takeSides(int computer) {
+  computerSide = computer;
+  opponentSide = computer ^ 1;
+  xwndw = 50;
+  settings.forceMode = 0;
+  iterationDepth = 0;
+}
+
+void printFeatures() {
+  for (const char* feature : {"ping=0", "setboard=0", "playother=0", "san=0", "usermove=0", "time=1",
+                              "draw=0", "sigint=1", "sigterm=1", "analyze=0"})
+    std::printf("feature %s\n", feature);
+  std::printf("feature myname=\"%s %s.%s\"\n", "Velmarch", VERSION_STRING, PATCH_LEVEL);
+  for (const char* feature : {"name=0", "pause=0", "done=1"}) std::printf("feature %s\n", feature);
+}
+
+Outcome stay() { return Outcome::Stay; }
+
+// The commands in the order they are tested; the first whose word matches and that does
+// not decline the word is executed.
+const Command commands[] = {
+    {131, nullptr, [](const CommandLine&) { printBoard(); return stay(); }},
+    {129, nullptr, [](const CommandLine&) { return stay(); }},
+    {180, nullptr, [](const CommandLine&) { settings.quitRequested = 1; return Outcome::Leave; }},
+    {216, nullptr, [](const CommandLine&) { settings.quitRequested = 1; return Outcome::Leave; }},
+    {178, nullptr, [](const CommandLine&) { settings.showThinking = 1; return stay(); }},
+    {19, nullptr, [](const CommandLine&) { settings.showThinking = 0; return stay(); }},
+    {191, nullptr, [](const CommandLine&) { editPosition(); return stay(); }},
+    {154, nullptr, [](const CommandLine&) { editPosition(); return stay(); }},
+    {190, nullptr, [](const CommandLine&) { readPosition(); return stay(); }},
+    {156, nullptr, [](const CommandLine&) { return Outcome::Leave; }},
+    {162, nullptr,
+     [](const CommandLine&) {
+       settings.forceMode = 0;
+       computerSide = computerSide == WHITE ? BLACK : WHITE;
+       opponentSide = computerSide ^ 1;
+       return Outcome::Leave;
+     }},
+    {166, nullptr, [](const CommandLine&) { printStatus(); return stay(); }},
+    {221, nullptr, [](const CommandLine&) { toggle(settings.materialDraw); return stay(); }},
+    {157, nullptr,
+     [](const CommandLine&) {
+       settings.computerPlaysBoth = 0;
+       toggle(settings.forceMode);
+       return stay();
+     }},
+    {134, nullptr, [](const CommandLine&) { bookMissesLeft = bookMissesLeft ? 0 : 8; return stay(); }},
+    {172, nullptr,
+     [](const CommandLine&) {
+       startNewGame();
+       settings.statusSwitch = 1;
+       randomMode = 0;
+       settings.noPonder = 1;
+       return stay();
+     }},
+    {171, nullptr, [](const CommandLine&) { writeListFile(); return stay(); }},
+    {169, nullptr, [](const CommandLine& c) { readTimeControl(c.line); return stay(); }},
+    {217, nullptr, [](const CommandLine& c) { readTimeControl(c.line); return stay(); }},
+    {165, nullptr, [](const CommandLine&) { toggle(settings.useHash); return stay(); }},
+    {227, nullptr, [](const CommandLine&) { toggle(settings.suddenDeath); return stay(); }},
+    {226, nullptr, [](const CommandLine&) { toggle(settings.statusSwitch); return stay(); }},
+    {197, nullptr, [](const CommandLine& c) { setOwnClock(c.line); return stay(); }},
+    {228, nullptr, [](const CommandLine& c) { setOpponentClock(c.line); return stay(); }},
+    {33, nullptr, [](const CommandLine& c) { readAlphaWindows(c.rest); return stay(); }},
+    {39, nullptr, [](const CommandLine& c) { readBetaWindows(c.rest); return stay(); }},
+    {183, nullptr, [](const CommandLine&) { toggle(settings.recaptureExtension); return stay(); }},
+    {168, nullptr, [](const CommandLine&) { printPredictedReply(); return stay(); }},
+    {22, nullptr, [](const CommandLine&) { listBookMoves(opponentSide); return stay(); }},
+    {135, nullptr,
+     [](const CommandLine&) {
+       settings.computerPlaysBoth = settings.computerPlaysBoth ? 0 : 1;
+       settings.forceMode = 0;
+       iterationDepth = 0;
+       checkClock(CLOCK_RESTART);
+       chooseMove(opponentSide, CHOOSE_PLAY);
+       return Outcome::Leave;
+     }},
+    {185, nullptr, [](const CommandLine&) { toggle(settings.reverseBoard); return stay(); }},
+    {195, nullptr,
+     [](const CommandLine&) {
+       takeSides(opponentSide);
+       return Outcome::Leave;
+     }},
+    {203, nullptr, [](const CommandLine&) { takeSides(BLACK); return stay(); }},
+    {133, nullptr, [](const CommandLine&) { takeSides(WHITE); return stay(); }},
+    {201, nullptr,
+     [](const CommandLine&) {
+       if (gameLength < 1) return Outcome::NotCommand;
+       takeBackMove();
+       return stay();
+     }},
+    {184, nullptr,
+     [](const CommandLine&) {
+       if (gameLength < 2) return Outcome::NotCommand;
+       takeBackMove();
+       takeBackMove();
+       return stay();
+     }},
+    {160, nullptr, [](const CommandLine&) { readGameFile(); return stay(); }},
+    {207, nullptr, [](const CommandLine&) { loadPosition(); return stay(); }},
+    {189, nullptr, [](const CommandLine&) { writeGameFile(); return stay(); }},
+    {151, nullptr, [](const CommandLine& c) { readDepth(c.rest); return stay(); }},
+    {164, nullptr, [](const CommandLine& c) { readHashSettings(c.rest); return stay(); }},
+    {182, nullptr, [](const CommandLine&) { randomMode = randomMode ? 0 : 5; return stay(); }},
+    {-1, "threat", [](const CommandLine&) { toggle(settings.threat); return stay(); }},
+    {-1, "null", [](const CommandLine&) { toggle(settings.nullSwitch); return stay(); }},
+    {-1, "pvs", [](const CommandLine&) { toggle(settings.pvs); return stay(); }},
+    {-1, "noscore", [](const CommandLine&) { toggle(settings.noscoreSwitch); return stay(); }},
+    {-1, "eval", [](const CommandLine&) { toggle(settings.evalSwitch); return stay(); }},
+    {-1, "deepnull", [](const CommandLine&) { toggle(settings.deepnullSwitch); return stay(); }},
+    {-1, "verydeep", [](const CommandLine&) { toggle(settings.verydeepSwitch); return stay(); }},
+    {229, nullptr, [](const CommandLine&) { settings.noPonder = 0; return stay(); }},
+    {231, nullptr, [](const CommandLine&) { printFeatures(); return stay(); }},
+    {232, nullptr, [](const CommandLine&) { return stay(); }},
+    {233, nullptr, [](const CommandLine&) { return stay(); }},
+    {152, nullptr, [](const CommandLine&) { settings.noPonder = 1; return stay(); }},
+    {143, nullptr, [](const CommandLine& c) { readContempt(c.rest); return stay(); }},
+    {209, nullptr, [](const CommandLine& c) { readXwndw(c.rest); return stay(); }},
+    {186, nullptr, [](const CommandLine&) { toggle(settings.resultSwitch); return stay(); }},
+    {145, nullptr, [](const CommandLine&) { toggle(settings.computerSwitch); return stay(); }},
+    {193, nullptr, [](const CommandLine&) { toggle(settings.questionSwitch); return stay(); }},
+};
+
+Outcome runCommand(const char* word, const CommandLine& line) {
+  for (const Command& command : commands) {
+    const char* name = command.fixedWord ? command.fixedWord : message(command.messageNumber);
+    if (name == nullptr || std::strcmp(word, name) != 0) continue;
+    const Outcome outcome = command.run(line);
+    if (outcome != Outcome::NotCommand) return outcome;
+  }
+  return Outcome::NotCommand;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+// While the user thinks, the program plays the reply it expects and searches the position
+// behind it until input arrives; the move is then taken back.
+void thinkInBackground() {
+  if (predictedReply == 0 || settings.noPonder || settings.forceMode) return;
+  const int from = moveFrom(predictedReply), to = moveTo(predictedReply);
+  // A promotion cannot be named without its piece, so it is not pondered.
+  if (pieceAt[from] == PAWN && (rankOf(to) == 0 || rankOf(to) == 7)) return;
+
+  const int32_t savedClockStart = clockStart;
+  std::fflush(stdout);
+  moveToText(from, to, 0);
+  char reply[MOVE_TEXT_SIZE];
+  std::memcpy(reply, coordinateText, sizeof reply);
+  const int32_t savedEpSquare = epSquare;
+  if (settings.showThinking) printPredictedReply();
+  Move tried = 0;
+  if (parseTypedMove(reply, PARSE_TRY, tried)) {
+    chooseMove(computerSide, CHOOSE_BACKGROUND);
+    parseTypedMove(reply, PARSE_TAKE_BACK, tried);
+  }
+  epSquare = savedEpSquare;
+  clockStart = savedClockStart;
+}
+
+}  // namespace
+
+void readCommands() {
+  sideToMove = opponentSide;
+  settings.quitRequested = 0;
+  clearTable(1);
+  thinkInBackground();
+
+  char line[LINE_BUFFER];
+  char word[LINE_BUFFER] = "";
+  Move entered = 0;
+  bool inputOver = false;
+  while (!settings.quitRequested) {
+    sideToMove = opponentSide;
+    do {
+      if (!readLine(line, sizeof line)) {
+        // A front end ends an engine by closing the pipe: the end of input is a quit.
+        inputOver = true;
+        settings.quitRequested = 1;
+        break;
+      }
+    } while (line[0] == '\0');
+    if (inputOver) break;
+
+    const char* start = line;
+    while (isBlank(*start)) ++start;
+    const char* end = start;
+    while (*end != '\0' && !isBlank(*end)) ++end;
+    if (end == start) continue;
+    std::memcpy(word, start, end - start);
+    word[end - start] = '\0';
+
+    if (word[0] == '!') {
+      std::printf("%s\n", line);
+      continue;
+    }
+    const Outcome outcome = runCommand(word, CommandLine{line, end});
+    if (outcome == Outcome::Leave) break;
+    if (outcome == Outcome::Stay) continue;
+    const std::string typed = normalizeTypedMove(word);
+    if (parseTypedMove(typed.c_str(), PARSE_PLAY, entered)) break;
+  }
+
+  if (entered != 0 && entered == predictedReply)
+    iterationDepth -= 1;  // the background search goes on where it stopped
+  else
+    iterationDepth = 0;
+  if (moveTree[0].score > MATE_SCORE_LIMIT) iterationDepth = 0;
+  if (settings.forceMode) {
+    // In force mode typed moves alternate: the next one is for the side now to move.
+    computerSide = opponentSide;
+    opponentSide = computerSide ^ 1;
+  }
+  if (!inputOver) std::printf("%d. %s\n", ++userMoveNumber, word);
+  installInterruptHandler();
+}
+
+void takeBackMove() {
+  const GameEntry& entry = gameRecord[gameLength];
+  const int from = moveFrom(entry.move), to = moveTo(entry.move);
+
+  if (pieceAt[to] == KING && distance[to][from] > 1) {
+    // A king that went two squares castled; the rook goes back with it. The king's own
+    // colour is the castling side (the record says the same in capturedColor).
+    castling(colorAt[to], from, to, CASTLE_UNDO);
+  } else {
+    if (entry.flags & PROMOTE) pieceAt[to] = PAWN;
+    pieceAt[from] = pieceAt[to];
+    colorAt[from] = colorAt[to];
+    pieceAt[to] = entry.capturedPiece;
+    colorAt[to] = entry.capturedColor;
+    if (entry.capturedColor != NEUTRAL) --movedCount[to];
+    --movedCount[from];
+  }
+  const int mover = colorAt[from];
+  if (entry.flags & EN_PASSANT)
+    enPassantCapture(mover ^ 1, from, to, LIST_RESTORE);
+  else
+    recomputeStatistics();
+  epSquare = entry.prevEpSquare;
+  if (timeControlActive && currentMoves > 1 && (mover == WHITE || mover == BLACK)) ++movesLeft[mover];
+  hashKey = entry.prevHashKey;
+  hashCheck = entry.prevHashCheck;
+  // The fifty-move count and the repetition scan start from the last irreversible move;
+  // after taking one back that point lies earlier again.
+  lastIrreversible = entry.prevIrreversible;
+  --gameLength;
+
+  std::swap(computerSide, opponentSide);
+  sideToMove ^= 1;
+  settings.gameOver = 0;
+  iterationDepth = 0;
+  bookMissesLeft = 8;
+}

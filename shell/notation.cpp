@@ -1,4 +1,19 @@
+// Moves to text and typed text to moves. All letters come from the catalogue, so the
+// notation follows the language file: message 1 promotion letters, message 2 piece
+// letters, message 3 file letters, message 4 rank digits, messages 5 to 8 castling.
+
 #include "shell/notation.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "position/board.h"
+#include "position/makemove.h"
+#include "position/movegen.h"
+#include "search/clock.h"
+#include "search/search.h"
+#include "shell/catalogue.h"
 
 char coordinateText[MOVE_TEXT_SIZE];
 char shortText[MOVE_TEXT_SIZE];
@@ -6,10 +21,189 @@ char rankFormText[MOVE_TEXT_SIZE];
 char fileFormText[MOVE_TEXT_SIZE];
 char fullFormText[MOVE_TEXT_SIZE];
 
-void moveToText(int, int, int) {}
-std::string normalizeTypedMove(const std::string& text) { return text; }
-int parseTypedMove(const char*, int, Move& move) {
-  move = 0;
-  return 0;
+namespace {
+
+// Entry index of a catalogue letter table; a table shorter than the index (a sparse
+// language file) yields '?' rather than reading past its end.
+char letter(int k, int index) {
+  const char* table = message(k);
+  if (table == nullptr || index < 0 || index >= static_cast<int>(std::strlen(table))) return '?';
+  return table[index];
 }
-Move textToMove(const char*, int) { return 0; }
+
+char fileLetter(int square) { return letter(3, fileOf(square)); }
+char rankDigit(int square) { return letter(4, rankOf(square)); }
+
+void setText(char* text, const char* value) {
+  std::snprintf(text, MOVE_TEXT_SIZE, "%s", value == nullptr ? "" : value);
+}
+
+// The move a try (PARSE_TRY) left on the board, for its take-back.
+TreeEntry triedMove{};
+UndoInfo triedUndo{};
+bool tryOutstanding = false;
+
+bool matchesAnyForm(const char* text) {
+  return std::strcmp(text, coordinateText) == 0 || std::strcmp(text, shortText) == 0 ||
+         std::strcmp(text, rankFormText) == 0 || std::strcmp(text, fileFormText) == 0 ||
+         std::strcmp(text, fullFormText) == 0;
+}
+
+}  // namespace
+
+void moveToText(int from, int to, int flags) {
+  coordinateText[0] = shortText[0] = rankFormText[0] = fileFormText[0] = fullFormText[0] = '\0';
+  if (from == to || from < 0 || from > 63 || to < 0 || to > 63) return;
+
+  const char fromFile = fileLetter(from), fromRank = rankDigit(from);
+  const char toFile = fileLetter(to), toRank = rankDigit(to);
+  char coordinates[5] = {fromFile, fromRank, toFile, toRank, '\0'};
+  setText(coordinateText, coordinates);
+  const char piece = letter(2, pieceAt[from]);
+
+  if (piece == letter(2, PAWN) || (flags & PROMOTE)) {
+    if (fromFile == toFile) {
+      const char straight[3] = {toFile, toRank, '\0'};
+      setText(shortText, straight);
+      setText(rankFormText, straight);
+    } else {
+      const char capture[3] = {fromFile, toFile, '\0'};
+      const char captureTo[4] = {fromFile, toFile, toRank, '\0'};
+      setText(shortText, capture);
+      setText(rankFormText, captureTo);
+    }
+    if (flags & PROMOTE) {
+      const char promoted[2] = {letter(1, flags & PROMOTE_PIECE), '\0'};
+      std::strncat(coordinateText, promoted, 1);
+      std::strncat(shortText, promoted, 1);
+      std::strncat(rankFormText, promoted, 1);
+    }
+    return;
+  }
+
+  const char byPiece[4] = {piece, toFile, toRank, '\0'};
+  const char byRank[5] = {piece, fromRank, toFile, toRank, '\0'};
+  const char byFile[5] = {piece, fromFile, toFile, toRank, '\0'};
+  const char full[6] = {piece, fromFile, fromRank, toFile, toRank, '\0'};
+  setText(shortText, byPiece);
+  setText(rankFormText, byRank);
+  setText(fileFormText, byFile);
+  setText(fullFormText, full);
+
+  if (flags & CASTLE) {
+    // The king's own move (e1g1) stays typeable; the castling words take the other forms.
+    setText(shortText, coordinateText);
+    const bool kingSide = to > from;
+    setText(coordinateText, message(kingSide ? 5 : 6));
+    setText(rankFormText, message(kingSide ? 7 : 8));
+  }
+}
+
+std::string normalizeTypedMove(const std::string& text) {
+  std::string cleaned;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == 'x' || c == '+') continue;
+    if (c == '=') {
+      // "e8=Q" becomes "e8q": the promotion letter is written in lower case.
+      if (i + 1 < text.size()) {
+        cleaned += static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
+        ++i;
+      }
+      continue;
+    }
+    cleaned += c;
+  }
+  return cleaned;
+}
+
+int parseTypedMove(const char* text, int mode, Move& move) {
+  move = 0;
+  if (mode == PARSE_TAKE_BACK) {
+    if (tryOutstanding) {
+      unmakeMove(opponentSide, triedMove, triedUndo);
+      tryOutstanding = false;
+    }
+    return 0;
+  }
+  const bool play = mode == PARSE_PLAY;
+
+  // Edited positions may lack a king; without one the move generator has no king to guard.
+  if (!hasOneKingEach()) {
+    if (play) {
+      printMessage(9);
+      std::fputs("\n", stdout);
+    }
+    return 0;
+  }
+  // The record holds 400 game moves and the search line behind them; a typed move beyond
+  // that would run off its end.
+  if (gameLength >= MAX_GAME_MOVES) {
+    if (play) std::printf("%s\n", message(80));
+    return 0;
+  }
+
+  generateLegalMoves(opponentSide, 2);
+  int matches = 0;
+  TreeEntry chosen{};
+  for (int i = plyStart[2]; i < plyStart[3]; ++i) {
+    const TreeEntry& entry = moveTree[i];
+    moveToText(entry.from, entry.to, entry.flags);
+    if (matchesAnyForm(text)) {
+      ++matches;
+      chosen = entry;
+    }
+  }
+  // A try is the program's own guess at the reply; a miss there is no fault of the user's
+  // and must not read to a front end as the rejection of a move it sent.
+  if (matches != 1) {
+    if (play) printMessage(75, text);
+    return 0;
+  }
+
+  const UndoInfo undo = makeMove(opponentSide, chosen);
+  if (squareAttacked(pieceSquares[opponentSide][0], computerSide)) {
+    unmakeMove(opponentSide, chosen, undo);
+    if (play) {
+      printMessage(77);
+      std::fputs("\n", stdout);
+    }
+    return 0;
+  }
+
+  if (!play) {
+    triedMove = chosen;
+    triedUndo = undo;
+    tryOutstanding = true;
+    return 1;
+  }
+
+  if (pieceAt[chosen.to] == PAWN || (chosen.flags & (PROMOTE | CAPTURE | CASTLE))) {
+    lastIrreversible = gameLength;
+    clearRepetitionCounts();
+  }
+  GameEntry& entry = gameRecord[gameLength];
+  entry.score = 0;
+  entry.depth = 0;
+  entry.nodes = 0;
+  bookOpponentMove();
+  move = makeMoveCode(chosen.from, chosen.to);
+  moveToText(chosen.from, chosen.to, 0);
+  return 1;
+}
+
+Move textToMove(const char* text, int side) {
+  if (text == nullptr) return 0;
+  const size_t length = std::strlen(text);
+  if (length >= 5 && text[4] == 'o') return side == BLACK ? 0x3C3A : 0x0402;
+  if (length >= 1 && text[0] == 'o') return side == BLACK ? 0x3C3E : 0x0406;
+  // Game files are outside input: text that does not name two squares gives no move
+  // rather than a code from outside the board.
+  if (length < 4) return 0;
+  for (int i = 0; i < 4; i += 2) {
+    if (text[i] < 'a' || text[i] > 'h' || text[i + 1] < '1' || text[i + 1] > '8') return 0;
+  }
+  const int from = (text[1] - '1') * 8 + (text[0] - 'a');
+  const int to = (text[3] - '1') * 8 + (text[2] - 'a');
+  return makeMoveCode(from, to);
+}

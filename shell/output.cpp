@@ -1,15 +1,259 @@
+// What the program prints about the game in progress: board, status listing, search
+// progress, the announcement of its own move, the predicted reply; and the setting prompts.
+
 #include "shell/output.h"
 
-void printBoard() {}
-void printStatus() {}
-void printSearchStart(int) {}
-void printProgress(int, const Move[], char) {}
-void printLine(const Move[]) {}
-void announceMove() {}
-void printPredictedReply() {}
-void readDepth(const char*) {}
-void readHashSettings(const char*) {}
-void readContempt(const char*) {}
-void readXwndw(const char*) {}
-void readAlphaWindows(const char*) {}
-void readBetaWindows(const char*) {}
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "eval/evaluate.h"
+#include "position/board.h"
+#include "position/movegen.h"
+#include "search/clock.h"
+#include "search/posfile.h"
+#include "search/search.h"
+#include "search/selection.h"
+#include "search/ttable.h"
+#include "shell/catalogue.h"
+#include "shell/input.h"
+#include "shell/notation.h"
+#include "shell/program.h"
+#include "shell/settings.h"
+
+namespace {
+
+// The two state words of the status listing. Which of them means "on" differs from line
+// to line, so each line names the word it prints for a set switch.
+const char* stateWord(bool switchSet, int wordWhenSet) {
+  return message(switchSet ? wordWhenSet : (wordWhenSet == 92 ? 93 : 92));
+}
+
+char boardLetter(int square) {
+  const char* letters = message(colorAt[square] == WHITE ? 1 : 2);
+  const int piece = pieceAt[square];
+  if (letters == nullptr || piece < 0 || piece >= static_cast<int>(std::strlen(letters))) return '?';
+  return letters[piece];
+}
+
+// Number of entries of moveTree in use, found by bisection: the tree is filled from the
+// front, and a new game clears it, so the used part ends at the first empty entry.
+long treeFill() {
+  int low = 0, high = MOVE_TREE_SIZE, mid = MOVE_TREE_SIZE / 2;
+  while (low != mid) {
+    if (moveTree[mid].from == 0 && moveTree[mid].to == 0)
+      high = mid;
+    else
+      low = mid;
+    mid = (low + high) / 2;
+  }
+  return mid;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Reads the values of one setting command in turn: from the rest of the command's line
+// when it holds anything, otherwise each after its prompt from the next input word. The
+// first value that cannot be read ends the reading, so it and the values after it stay
+// unchanged; from input the rest of that line is discarded, so that no half-read text is
+// then taken for a command or a move.
+class SettingReader {
+ public:
+  explicit SettingReader(const char* rest) : rest_(rest == nullptr ? "" : rest) {
+    while (isBlank(*rest_)) ++rest_;
+    fromLine_ = *rest_ != '\0';
+  }
+
+  bool read(const char* prompt, long low, long high, long& value) {
+    if (failed_) return false;
+    const char* text = rest_;
+    char word[LINE_BUFFER];
+    if (!fromLine_) {
+      std::fputs(prompt, stdout);
+      if (!readWord(word, sizeof word)) return fail();
+      text = word;
+    }
+    while (isBlank(*text)) ++text;
+    char* end = nullptr;
+    const long number = std::strtol(text, &end, 10);
+    if (end == text) {
+      if (!fromLine_) discardLine();
+      return fail();
+    }
+    if (fromLine_) rest_ = end;
+    value = number < low ? low : number > high ? high : number;
+    return true;
+  }
+
+ private:
+  bool fail() {
+    failed_ = true;
+    return false;
+  }
+  static void discardLine() {
+    char line[LINE_BUFFER];
+    readLine(line, sizeof line);
+  }
+
+  const char* rest_;
+  bool fromLine_ = false;
+  bool failed_ = false;
+};
+
+void readShort(SettingReader& reader, const char* prompt, int16_t& setting) {
+  long value = 0;
+  if (reader.read(prompt, SHRT_MIN, SHRT_MAX, value)) setting = static_cast<int16_t>(value);
+}
+
+}  // namespace
+
+void printBoard() {
+  std::fputs("\n", stdout);
+  printMessage(116, timeLeft[WHITE] / 6000, (timeLeft[WHITE] % 6000) / 100, timeLeft[BLACK] / 6000,
+               (timeLeft[BLACK] % 6000) / 100);
+  std::fputs("\n", stdout);
+  // From Black's side the board is turned round: h1 in the top left corner.
+  const bool reversed = settings.reverseBoard != 0;
+  for (int row = 0; row < 8; ++row) {
+    const int rank = reversed ? row : 7 - row;
+    for (int column = 0; column < 8; ++column) {
+      const int square = makeSquare(rank, reversed ? 7 - column : column);
+      if (colorAt[square] == NEUTRAL)
+        std::fputs(" -", stdout);
+      else
+        std::printf(" %c", boardLetter(square));
+    }
+    std::fputs("\n", stdout);
+  }
+  std::fputs("\n", stdout);
+}
+
+void printStatus() {
+  printMessage(40);
+  std::fputs("----------------------------------------------------------------\n", stdout);
+  printMessage(158);
+  printMessage(128, stateWord(settings.materialDraw, 92));
+  printMessage(173, stateWord(settings.noPonder, 92));
+  printMessage(174, stateWord(settings.useHash, 92));
+  printMessage(130);
+  printMessage(170, stateWord(bookMissesLeft != 0, 92), 0, static_cast<int>(bookSize));
+  for (int k : {200, 153, 194, 202, 149}) printMessage(k);
+  printMessage(177, stateWord(settings.showThinking, 93));
+  printMessage(188);
+  printMessage(181);
+  std::fputs("----------------------------------------------------------------\n", stdout);
+  printMessage(46, colorName[computerSide], colorName[opponentSide]);
+  printMessage(51, static_cast<int>(depth), MaxResponseTime / 100);
+  printMessage(99, stateWord(randomMode != 0, 93), stateWord(settings.noPonder, 93));
+  printMessage(36, stateWord(settings.statusSwitch, 93), stateWord(settings.useHash, 93));
+  const char* clockWord = stateWord(timeControlActive, 93);
+  if (settings.suddenDeath)
+    printMessage(230, clockWord, timeLeft[WHITE] / 100, currentIncrement / 100,
+                 static_cast<int>(depth));
+  else
+    printMessage(110, clockWord, movesLeft[WHITE], timeLeft[WHITE] / 100, currentIncrement / 100,
+                 static_cast<int>(depth));
+  installInterruptHandler();
+}
+
+void printSearchStart(int side) {
+  installInterruptHandler();
+  if (settings.showThinking) printMessage(123, gameLength / 2 + 1, ResponseTime, timeLeft[side]);
+}
+
+void printProgress(int score, const Move line[], char marker) {
+  if (!settings.showThinking) return;
+  checkClock(CLOCK_SEARCH);
+  std::printf("%2d%c %6d %4ld %8ld  ", iterationDepth, marker, score,
+              static_cast<long>(elapsedTime / 100), static_cast<long>(nodeCount));
+  printLine(line);
+}
+
+void printLine(const Move line[]) {
+  // Eight moves to a line; continuations start under the first move, after the 26
+  // characters of depth, score, time and nodes.
+  for (int i = 1; i < LINE_SIZE && line[i] != 0; ++i) {
+    if (i > 1 && (i - 1) % 8 == 0) std::fputs("\n                          ", stdout);
+    moveToText(moveFrom(line[i]), moveTo(line[i]), 0);
+    std::printf("%5s ", coordinateText);
+  }
+  std::fputs("\n", stdout);
+}
+
+void announceMove() {
+  if (settings.kingCaptured) {
+    std::printf("%s\n", message(225));
+    return;
+  }
+  if (coordinateText[0] != '\0') std::printf("%d. ... %s\n", ++computerMoveNumber, coordinateText);
+  const TreeEntry& chosen = moveTree[0];
+  if (chosen.flags & DRAW) {
+    printMessage(57);
+    return;
+  }
+  if (!settings.gameOver) {
+    if (settings.showThinking) {
+      const long seconds = elapsedTime / 100;
+      const long perSecond = elapsedTime > 100 ? static_cast<long>(nodeCount / static_cast<uint32_t>(seconds)) : 0;
+      printMessage(89, static_cast<long>(generatedMoves), static_cast<long>(nodeCount), treeFill(),
+                   static_cast<long>(evalCount), perSecond, 0L, 0L, static_cast<long>(failLowCount),
+                   static_cast<long>(failHighCount));
+      printMessage(71, static_cast<long>(tableStores), static_cast<long>(tableHits),
+                   static_cast<long>(tableCollisions), 0L, static_cast<long>(fileHits),
+                   static_cast<long>(fileStores));
+    }
+    printMessage(83, coordinateText);
+    return;
+  }
+  if (chosen.score == -9999)
+    std::printf("%s mates!\n", colorName[opponentSide]);
+  else if (chosen.score == 9998)
+    std::printf("%s mates!\n", colorName[computerSide]);
+}
+
+void printPredictedReply() {
+  if (predictedReply == 0) {
+    printMessage(223);
+    return;
+  }
+  moveToText(moveFrom(predictedReply), moveTo(predictedReply), 0);
+  printMessage(72, coordinateText);
+}
+
+void readDepth(const char* rest) {
+  SettingReader reader(rest);
+  long value = 0;
+  if (!reader.read("depth= ", INT32_MIN, INT32_MAX, value)) return;
+  depth = static_cast<int32_t>(value);
+  // A depth limit replaces the clock; depth 0 or less hands the move back to the clock.
+  timeControlActive = depth <= 0 ? 1 : 0;
+}
+
+void readHashSettings(const char* rest) {
+  SettingReader reader(rest);
+  readShort(reader, "hashdepth= ", hashdepth);
+  readShort(reader, "MoveLimit= ", MoveLimit);
+}
+
+void readContempt(const char* rest) {
+  SettingReader reader(rest);
+  readShort(reader, "contempt= ", contempt);
+}
+
+void readXwndw(const char* rest) {
+  SettingReader reader(rest);
+  readShort(reader, "xwndw= ", xwndw);
+}
+
+void readAlphaWindows(const char* rest) {
+  SettingReader reader(rest);
+  readShort(reader, "WAwindow: ", WAwindow);
+  readShort(reader, "BAwindow: ", BAwindow);
+}
+
+void readBetaWindows(const char* rest) {
+  SettingReader reader(rest);
+  readShort(reader, "WBwindow: ", WBwindow);
+  readShort(reader, "BBwindow: ", BBwindow);
+}
