@@ -43,7 +43,10 @@ TreeEntry triedMove{};
 UndoInfo triedUndo{};
 bool tryOutstanding = false;
 
+// Pawn moves have empty file and full forms, so an empty text ("x" or "+" once cleaned)
+// names nothing; otherwise it would play the only pawn move of a position.
 bool matchesAnyForm(const char* text) {
+  if (text[0] == '\0') return false;
   return std::strcmp(text, coordinateText) == 0 || std::strcmp(text, shortText) == 0 ||
          std::strcmp(text, rankFormText) == 0 || std::strcmp(text, fileFormText) == 0 ||
          std::strcmp(text, fullFormText) == 0;
