@@ -1,4 +1,116 @@
 #include "shell/editor.h"
 
-void editPosition() {}
-void readPosition() {}
+#include <cstdio>
+#include <cstring>
+
+#include "position/board.h"
+#include "search/search.h"
+#include "shell/catalogue.h"
+#include "shell/input.h"
+#include "shell/program.h"
+#include "shell/settings.h"
+
+namespace {
+
+// Character i of message k, or '\0' when the text is shorter (a typed character never is).
+char letterOf(int k, int i) {
+  const char* text = message(k);
+  return text != nullptr && i < static_cast<int>(std::strlen(text)) ? text[i] : '\0';
+}
+
+char firstOf(int k) { return letterOf(k, 0); }
+
+void emptySquare(Square s) {
+  pieceAt[s] = NO_PIECE;
+  colorAt[s] = NEUTRAL;
+}
+
+// The rook's home square doubles as the switch for that castling right.
+void toggleCastlingRight(Square rookHome) { movedCount[rookHome] = movedCount[rookHome] == 0 ? 1 : 0; }
+
+// A placement word names the square in its second and third characters.
+bool placementSquare(const char* word, Square& square) {
+  if (std::strlen(word) < 3) return false;
+  if (word[1] < 'a' || word[1] > 'h' || word[2] < '1' || word[2] > '8') return false;
+  square = makeSquare(word[2] - '1', word[1] - 'a');
+  return true;
+}
+
+}  // namespace
+
+void editPosition() {
+  settings.bookAllowed = 1;
+  bookMissesLeft = 8;
+  for (int k : {29, 28, 136, 155}) {
+    printMessage(k);
+    std::fputs("\n", stdout);
+  }
+  int color = WHITE;
+  char word[LINE_BUFFER];
+  while (readWord(word, sizeof word)) {
+    char first = word[0];
+    Square square = 0;
+    if (first == firstOf(28)) {
+      for (Square s = 0; s < 64; ++s) {
+        movedCount[s] = 0;
+        emptySquare(s);
+      }
+    } else if (first == firstOf(136)) {
+      color ^= 1;
+    } else if (first == firstOf(5) && std::strcmp(word, message(6)) != 0) {
+      // The two castling words usually share their first letter; the long one is
+      // told apart by being typed whole.
+      toggleCastlingRight(color == WHITE ? 7 : 63);
+    } else if (first == firstOf(6)) {
+      toggleCastlingRight(color == WHITE ? 0 : 56);
+    } else if (placementSquare(word, square)) {
+      int piece = NO_PIECE;
+      for (int i = PAWN; i <= KING && piece == NO_PIECE; ++i)
+        if (first == letterOf(2, i) || first == letterOf(1, i)) piece = i;
+      if (piece == NO_PIECE) {
+        emptySquare(square);
+      } else {
+        pieceAt[square] = piece;
+        colorAt[square] = color;
+      }
+    }
+    if (first == firstOf(29)) break;
+  }
+  lastIrreversible = 1;
+  gameLength = 0;
+  clearRepetitionCounts();
+  iterationDepth = 0;
+  recomputeStatistics();
+}
+
+void readPosition() {
+  startNewGame();
+  char line[LINE_BUFFER];
+  readLine(line, sizeof line);
+  for (int rank = 7; rank >= 0; --rank) {
+    if (!readLine(line, sizeof line)) line[0] = '\0';
+    size_t length = std::strlen(line);
+    for (int file = 0; file < 8; ++file) {
+      Square s = makeSquare(rank, file);
+      emptySquare(s);
+      if (static_cast<size_t>(file) >= length) continue;
+      char c = line[file];
+      for (int i = PAWN; i <= KING; ++i) {
+        if (c == letterOf(2, i)) {
+          pieceAt[s] = i;
+          colorAt[s] = BLACK;
+          break;
+        }
+        if (c == letterOf(1, i)) {
+          pieceAt[s] = i;
+          colorAt[s] = WHITE;
+          break;
+        }
+      }
+    }
+  }
+  // Pieces not on their starting squares count as moved, so they cannot castle.
+  for (Square s = 0; s < 64; ++s) movedCount[s] = pieceAt[s] != initialPieces[s] ? 10 : 0;
+  recomputeStatistics();
+  printMessage(106);
+}
