@@ -1,0 +1,4 @@
+#include "book/lookup.h"
+
+int probeBook(int) { return 0; }
+void listBookMoves(int) {}
