@@ -1,18 +1,221 @@
+// The evaluation driver: per node a full evaluation, a lazy estimate from the parent's
+// positional score, or the bare-king rules; always the king-capture and check tests.
+
 #include "eval/evaluate.h"
 
+#include <cassert>
+
+#include "eval/endgame.h"
+#include "eval/examine.h"
 #include "eval/pieces.h"
+#include "position/board.h"
+#include "position/geometry.h"
+#include "position/hashing.h"
+#include "search/search.h"
+#include "shell/settings.h"
 
 int32_t positionalScore[PLY_TABLE_SIZE];
 int32_t evalCount;
 int32_t enPrise[2];
 int32_t pieceScore[2];
 int32_t knightCount[2], bishopCount[2], rookCount[2], queenCount[2];
-const PieceScorer pieceScorers[7] = {nullptr,    scorePawn,  scoreKnight, scoreBishop,
+
+const PieceScorer pieceScorers[7] = {nullptr,   scorePawn,  scoreKnight, scoreBishop,
                                      scoreRook, scoreQueen, scoreKing};
 
-int32_t evaluate(int, int, int, int, int, int, int& drawn, int& inCheck) {
-  drawn = 0;
-  inCheck = 0;
-  return 0;
+namespace {
+
+// True when a piece of attacker that moves along the rays of walkType from square meets
+// first one of the two piece types given.
+bool rayAttack(int attacker, int square, int walkType, int typeA, int typeB) {
+  int u = rayStep[walkType][square][square];
+  while (u != square) {
+    if (pieceAt[u] == NO_PIECE) {
+      u = rayStep[walkType][square][u];
+      continue;
+    }
+    if (colorAt[u] == attacker && (pieceAt[u] == typeA || pieceAt[u] == typeB)) return true;
+    u = rayJump[walkType][square][u];
+  }
+  return false;
 }
-int32_t computePositionScore(int) { return 0; }
+
+// Does attacker attack the king of the other side? A direct scan from the king's square,
+// for the nodes that build no attack maps.
+bool attacksKing(int attacker) {
+  const int defender = attacker ^ 1;
+  const int king = pieceSquares[defender][0];
+
+  // The defender's pawn captures from the king's square land where the attacker's pawns
+  // would have to stand.
+  const int pawnTable = moveType[defender][PAWN];
+  for (int u = rayJump[pawnTable][king][king]; u != king; u = rayJump[pawnTable][king][u])
+    if (pieceAt[u] == PAWN && colorAt[u] == attacker) return true;
+
+  if (distance[king][pieceSquares[attacker][0]] == 1) return true;
+  if (rayAttack(attacker, king, BISHOP, BISHOP, QUEEN)) return true;
+  if (rayAttack(attacker, king, ROOK, ROOK, QUEEN)) return true;
+
+  for (int u = rayJump[KNIGHT][king][king]; u != king; u = rayJump[KNIGHT][king][u])
+    if (pieceAt[u] == KNIGHT && colorAt[u] == attacker) return true;
+  return false;
+}
+
+// One side has only its king, and the other either no pawns or nothing but pawns: the
+// endgame rules know these endings better than the general terms.
+bool bareKingCase() {
+  return (material[WHITE] == pieceValue[KING] &&
+          (pawnMaterial[BLACK] == 0 || pieceMaterial[BLACK] == 0)) ||
+         (material[BLACK] == pieceValue[KING] &&
+          (pawnMaterial[WHITE] == 0 || pieceMaterial[WHITE] == 0));
+}
+
+inline bool within(int32_t value, int32_t low, int32_t high) {
+  return low <= value && value <= high;
+}
+
+}  // namespace
+
+int32_t evaluate(int side, int ply, int depth, int extensions, int alpha, int beta, int& drawn,
+                 int& inCheck) {
+  assert(ply >= 1 && ply < PLY_TABLE_SIZE);
+  // Position entry rejects boards without one king a side; nothing here copes with them.
+  assert(pieceAt[pieceSquares[WHITE][0]] == KING && colorAt[pieceSquares[WHITE][0]] == WHITE);
+  assert(pieceAt[pieceSquares[BLACK][0]] == KING && colorAt[pieceSquares[BLACK][0]] == BLACK);
+  const int other = side ^ 1;
+  const int32_t balance = material[side] - material[other];
+
+  // 1. Nothing hangs until a scorer says so.
+  drawn = 0;
+  enPrise[WHITE] = enPrise[BLACK] = 0;
+
+  // 2. The lazy estimate: the material now and the positional score of the parent, as
+  //    changed by the last move.
+  const int32_t estimate = balance - positionalScore[ply - 1] - positionalDelta;
+
+  // 3. and 4. Which path.
+  const bool bareKing = bareKingCase();
+  bool full = false;
+  if (!bareKing) {
+    const bool onLastPly = ply == iterationDepth;
+    if (ply == 1 || depth == 1 || depth == 2) {
+      full = true;
+    } else if (settings.evalSwitch) {
+      full = onLastPly ||
+             (extensions == 0 && depth == 0 &&
+              within(estimate, alpha - LAZY_MARGIN, beta + LAZY_MARGIN)) ||
+             (extensions != 0 &&
+              within(estimate, alpha - LAZY_MARGIN_EXTENDED, beta + LAZY_MARGIN_EXTENDED));
+    } else {
+      full = onLastPly ||
+             (ply > iterationDepth && within(estimate, alpha - LAZY_MARGIN, beta + LAZY_MARGIN));
+    }
+  }
+
+  int32_t score;
+  if (full) {
+    // 5. Full evaluation.
+    buildAttackMap(side, attackMap[side]);
+    buildAttackMap(other, attackMap[other]);
+    if (attackMap[side][pieceSquares[other][0]] != 0) return KING_CAPTURE_SCORE - ply;
+    const int32_t check =
+        attackMap[other][pieceSquares[side][0]] == 0 ? 0 : 1 + pieceSlot[lastDestination];
+    inCheck = check;
+    checkMark[ply] = check;
+    ++evalCount;
+    score = computePositionScore(side);
+  } else {
+    // 6. Lazy estimate or bare-king rules, with the king tests done by direct scans.
+    if (attacksKing(side)) return KING_CAPTURE_SCORE - ply;
+    inCheck = attacksKing(other) ? 1 : 0;
+    checkMark[ply] = inCheck ? 1 + pieceSlot[lastDestination] : 0;
+    if (bareKing) {
+      score = scoreBareKing(side);
+      drawn = score == 0 ? 1 : 0;
+    } else {
+      score = estimate;
+    }
+  }
+
+  // 7. Records for the children and for the search.
+  positionalScore[ply] = score - balance;
+  queenCheckSquare[ply] = inCheck != 0 && pieceAt[lastDestination] == QUEEN ? lastDestination : 0;
+  return score;
+}
+
+int32_t computePositionScore(int side) {
+  const int other = side ^ 1;
+
+  // 1. Fresh counts.
+  pieceScore[WHITE] = pieceScore[BLACK] = 0;
+  enPrise[WHITE] = enPrise[BLACK] = 0;
+  for (int s = WHITE; s <= BLACK; ++s) {
+    knightCount[s] = bishopCount[s] = rookCount[s] = queenCount[s] = 0;
+    for (int slot = 1; slot <= pieceCount[s]; ++slot) {
+      switch (pieceAt[pieceSquares[s][slot]]) {
+        case KNIGHT: ++knightCount[s]; break;
+        case BISHOP: ++bishopCount[s]; break;
+        case ROOK: ++rookCount[s]; break;
+        case QUEEN: ++queenCount[s]; break;
+        default: break;
+      }
+    }
+  }
+
+  // 2. Stage and weights.
+  updateStage();
+
+  // 3. Every piece, scored for its own colour.
+  for (int s = WHITE; s <= BLACK; ++s) {
+    for (int slot = pieceCount[s]; slot >= 0; --slot) {
+      const int square = pieceSquares[s][slot];
+      const int32_t value = pieceScorers[pieceAt[square]](square, side);
+      squareScore[square] = static_cast<int16_t>(value);
+      pieceScore[s] += value;
+    }
+  }
+
+  // 4. Several pieces hanging at once cannot all be saved; the program takes this
+  //    especially seriously for its own side.
+  if (enPrise[side] > 1) pieceScore[side] += multipleHangingPenalty;
+  if (enPrise[other] > 1) pieceScore[other] += multipleHangingPenalty;
+  if (enPrise[computerSide] > 1) pieceScore[computerSide] += 8 * multipleHangingPenalty;
+
+  // 5. Bishop pair.
+  if (bishopCount[side] == 2) pieceScore[side] += 2 * stage + 10;
+  if (bishopCount[other] == 2) pieceScore[other] += 2 * stage + 10;
+
+  // 6. Balance, and a small credit for having the move.
+  int32_t score = pieceScore[side] - pieceScore[other] + material[side] - material[other] + 10;
+
+  // 7. Noise, the same for a position every time it is met while the table is in use.
+  if (randomMode != 0) {
+    if (settings.useHash) seedRandom(static_cast<uint32_t>(startTime) + hashCheck);
+    score += static_cast<int32_t>(nextRandom() % static_cast<uint32_t>(randomMode));
+  }
+
+  // 8. Without pawns, a small material edge does not win.
+  if (score > 0 && pawnMaterial[side] == 0) {
+    if (pieceMaterial[side] < 550)
+      score = 0;
+    else if (score < 550)
+      score /= 2;
+  } else if (score < 0 && pawnMaterial[other] == 0) {
+    if (pieceMaterial[other] < 550)
+      score = 0;
+    else if (-score < 550)
+      score /= 2;
+  }
+
+  // 9. Against a bare king, more than a lone minor piece wins.
+  if (material[other] == pieceValue[KING] && pieceMaterial[side] > 355) score += 200;
+  if (material[side] == pieceValue[KING] && pieceMaterial[other] > 355) score -= 200;
+  return score;
+}
+
+int32_t evaluateAtRoot(int side, int& drawn, int& inCheck) {
+  stage = -1;
+  surveyPosition();
+  stage = -1;
+  return evaluate(side, 1, 1, 0, -9999, 9999, drawn, inCheck);
+}

@@ -23,3 +23,8 @@ extern const PieceScorer pieceScorers[7];
 int32_t evaluate(int side, int ply, int depth, int extensions, int alpha, int beta, int& drawn,
                  int& inCheck);
 int32_t computePositionScore(int side);  // needs both attack maps current
+
+// Scores the current position as the first search after a new game would at its root:
+// stage forgotten, surveyPosition, stage forgotten again, evaluate at ply 1 with depth 1
+// and the window -9999..9999. For the tools and the tests.
+int32_t evaluateAtRoot(int side, int& drawn, int& inCheck);

@@ -1,13 +1,357 @@
+// The six piece scorers with their shared threat term and ray scan. Each scores the
+// piece on a square for its own colour, from the root tables of surveyPosition and the
+// attack maps of the current position.
+
 #include "eval/pieces.h"
+
+#include <array>
+
+#include "eval/evaluate.h"
+#include "eval/examine.h"
+#include "position/board.h"
+#include "position/geometry.h"
 
 int32_t rammedPawnPenalty = 5;
 int32_t centrePawnBonus = 5;
 
-int32_t scorePawn(int, int) { return 0; }
-int32_t scoreKnight(int, int) { return 0; }
-int32_t scoreBishop(int, int) { return 0; }
-int32_t scoreRook(int, int) { return 0; }
-int32_t scoreQueen(int, int) { return 0; }
-int32_t scoreKing(int, int) { return 0; }
-int32_t scoreThreats(int, int32_t score, int32_t) { return score; }
-RayScan scanRays(int, int) { return {0, 0}; }
+namespace {
+
+constexpr std::array<int32_t, 8> ISOLATED_PAWN = {-8, -10, -12, -14, -14, -12, -10, -8};
+constexpr std::array<int32_t, 16> BACKWARD_PAWN = {-6,  -10, -15, -21, -28, -28, -28, -28,
+                                                   -28, -28, -28, -28, -28, -28, -28, -28};
+constexpr std::array<int32_t, 8> PASSED_UNSTOPPABLE = {0, 60, 80, 120, 200, 360, 600, 800};
+constexpr std::array<int32_t, 8> PASSED_FREE = {0, 30, 40, 60, 100, 180, 300, 800};
+constexpr std::array<int32_t, 8> PASSED_CAUGHT = {0, 15, 25, 35, 50, 90, 140, 800};
+constexpr std::array<int32_t, 8> PASSED_CONTESTED = {0, 5, 10, 15, 20, 30, 140, 800};
+constexpr std::array<int32_t, 14> BISHOP_MOBILITY = {-2, 0,  2,  4,  6,  8,  10,
+                                                     12, 13, 14, 15, 16, 16, 16};
+constexpr std::array<int32_t, 15> ROOK_MOBILITY = {0,  2,  4,  6,  8,  10, 11, 12,
+                                                   13, 14, 14, 14, 14, 14, 14};
+// Indexed by the number of safe squares from which enemy pieces bear on the king (at
+// most 13 + 14 + 8).
+constexpr std::array<int32_t, 36> KING_SAFETY = {
+    0,   -8,  -20, -36, -52, -68, -80, -80, -80, -80, -80, -80, -80, -80, -80, -80, -80, -80,
+    -80, -80, -80, -80, -80, -80, -80, -80, -80, -80, -80, -80, -80, -80, -80, -80, -80, -80};
+
+// Files whose pawns shelter a king on each file, besides its own.
+struct ShelterFiles {
+  int32_t count;
+  int32_t file[2];
+};
+constexpr std::array<ShelterFiles, 8> KING_SHELTER_FILES = {{
+    {1, {1, 0}},  // a: b
+    {1, {0, 0}},  // b: a
+    {2, {0, 1}},  // c: a, b
+    {1, {2, 0}},  // d: c
+    {1, {5, 0}},  // e: f
+    {2, {7, 6}},  // f: h, g
+    {1, {7, 0}},  // g: h
+    {1, {6, 0}},  // h: g
+}};
+
+constexpr int32_t KIND_AND_COUNT = 0x4FFF;  // attack word without the bishop and knight bits
+
+inline bool isCentre(int square) {
+  return square == 27 || square == 28 || square == 35 || square == 36;
+}
+
+inline int relativeRank(int side, int square) {
+  return side == WHITE ? square >> 3 : 7 - (square >> 3);
+}
+
+// Counts the enemy pieces that may bear on the king from the squares reached along the
+// rays of type `walk` from the king, where the enemy attacks with one of `kinds`. A square
+// the king's side also covers and only one enemy piece reaches is a small worry, not a
+// hole; it costs 3 instead of counting.
+void countKingAttacks(int king, int walk, int32_t kinds, int enemy, const int32_t* own,
+                      const int32_t* opp, int32_t& safety, int32_t& count) {
+  int u = rayStep[walk][king][king];
+  while (u != king) {
+    if (colorAt[u] != enemy && (opp[u] & kinds) != 0) {
+      if (own[u] != 0 && (opp[u] & ATTACK_COUNT) <= 1)
+        safety -= 3;
+      else
+        ++count;
+    }
+    u = pieceAt[u] == NO_PIECE ? rayStep[walk][king][u] : rayJump[walk][king][u];
+  }
+}
+
+}  // namespace
+
+int32_t scoreThreats(int square, int32_t score, int32_t limit) {
+  const int side = colorAt[square];
+  const int enemy = side ^ 1;
+  const int type = pieceAt[square];
+  const int32_t* own = attackMap[side];
+  const int32_t* opp = attackMap[enemy];
+
+  // 1. Not attacked.
+  const int32_t attack = opp[square] & KIND_AND_COUNT;
+  if (attack == 0) return score;
+
+  // 2. Defended, and attacked only by pieces no cheaper than itself: one piece of its own
+  //    class offers a fair trade, dearer attackers are kept off by a pawn guard.
+  const int32_t defence = own[square] & KIND_AND_COUNT;
+  if (defence != 0 && attack <= limit) {
+    if (attack >= limit - 1) return score + attackedPenalty;
+    return (own[square] & ATTACKED_BY_PAWN) != 0 ? score : score + attackedPenalty;
+  }
+
+  // 3. Hanging. A piece with nowhere to go counts three times.
+  score += hangingPenalty;
+  enPrise[side] += 1;
+  int u = rayStep[type][square][square];
+  while (u != square) {
+    if (colorAt[u] != side &&
+        (opp[u] == 0 || (colorAt[u] == enemy && pieceAt[u] >= type)))
+      return score;
+    u = pieceAt[u] == NO_PIECE ? rayStep[type][square][u] : rayJump[type][square][u];
+  }
+  enPrise[side] += 2;
+  return score;
+}
+
+RayScan scanRays(int square, int pieceType) {
+  const int side = colorAt[square];
+  const int enemy = side ^ 1;
+  const int32_t* own = attackMap[side];
+  const int32_t* opp = attackMap[enemy];
+  const int32_t* zone = kingZoneBonus[side];
+  RayScan scan{0, 0};
+
+  // The first piece on a ray other than a pawn or king is a candidate; the next piece
+  // behind it decides whether the candidate is pinned (an enemy piece in front of a
+  // dearer or undefended enemy piece) or masks a battery (an own piece in front).
+  int candidate = -1;
+  int u = rayStep[pieceType][square][square];
+  while (u != square) {
+    scan.bonus += zone[u];
+    const int next = rayStep[pieceType][square][u];
+    const int nextRay = rayJump[pieceType][square][u];
+    const bool lastOnRay = next == nextRay;
+    if (pieceAt[u] == NO_PIECE) {
+      ++scan.mobility;
+      if (lastOnRay) candidate = -1;
+      u = next;
+      continue;
+    }
+    if (candidate < 0) {
+      if (pieceAt[u] != PAWN && pieceAt[u] != KING && !lastOnRay) {
+        candidate = u;
+        u = next;
+      } else {
+        u = nextRay;
+      }
+      continue;
+    }
+    if (colorAt[u] == enemy && (pieceAt[u] > pieceType || opp[u] == 0)) {
+      if (colorAt[candidate] == enemy) {
+        scan.bonus += pinBonus;
+        // The pinned piece is lost when nobody guards it or it is attacked by more, or
+        // cheaper, pieces than one of its own kind.
+        if (opp[candidate] == 0 || own[candidate] > attackBit[pieceAt[candidate]] + 1)
+          enPrise[enemy] += 1;
+      } else {
+        scan.bonus += batteryBonus;
+      }
+    }
+    candidate = -1;
+    u = nextRay;
+  }
+  return scan;
+}
+
+int32_t scorePawn(int square, int sideToMove) {
+  const int side = colorAt[square];
+  const int enemy = side ^ 1;
+  const int file = square & 7;
+  const int rank = square >> 3;
+  const int32_t* own = attackMap[side];
+  const int32_t* opp = attackMap[enemy];
+  const int forward = side == WHITE ? 8 : -8;
+  const int front = square + forward;
+  // Only an edited board can hold a pawn on its last rank; it has no square in front.
+  const bool hasFront = front >= 0 && front < 64;
+
+  // 1. Centre pawns.
+  int32_t score = isCentre(square) ? 2 * centrePawnBonus : 0;
+
+  // 2. Isolated, and worse on a file the enemy's rooks can use.
+  const bool neighbourLeft = file > 0 && pawnsOnFile[side][file - 1] != 0;
+  const bool neighbourRight = file < 7 && pawnsOnFile[side][file + 1] != 0;
+  if (!neighbourLeft && !neighbourRight) {
+    score += ISOLATED_PAWN[file];
+    if (pawnsOnFile[enemy][file] == 0) score += weakPawnOpenFilePenalty;
+  }
+
+  // 3. Doubled.
+  if (pawnsOnFile[side][file] > 1) score += doubledPawnPenalty;
+
+  // 4. Root table.
+  score += pawnTable[side][square];
+
+  if (hasFront) {
+    // 5. A d- or e-pawn blocked on its start square shuts in the bishop.
+    const bool centreStart = side == WHITE ? (square == 11 || square == 12)
+                                           : (square == 51 || square == 52);
+    if (centreStart && pieceAt[front] != NO_PIECE) score += blockedCentrePawnPenalty;
+
+    // 6. Backward: unsupported, and cannot advance past an enemy pawn's guard.
+    if (own[square] < ATTACKED_BY_PAWN && own[front] < ATTACKED_BY_PAWN &&
+        (opp[front] & ATTACKED_BY_PAWN) != 0) {
+      const int attackers = opp[square] & ATTACK_COUNT;
+      score += 2 * BACKWARD_PAWN[attackers < 16 ? attackers : 15];
+      if (pawnsOnFile[enemy][file] == 0) score += weakPawnOpenFilePenalty;
+      if (pieceAt[front] != NO_PIECE) score += blockedBackwardPawnPenalty;
+    }
+
+    // 7. The program dislikes locked pawns: they make the game drawish.
+    if (side == computerSide && pieceAt[front] == PAWN && colorAt[front] == enemy)
+      score -= rammedPawnPenalty;
+  }
+
+  // 8. Passed pawn, valued by how freely it can run.
+  if (pawnsOnFile[enemy][file] == 0) {
+    const int passedRank = relativeRank(side, square);
+    const int squareRank = sideToMove == enemy ? passedRank - 1 : passedRank;
+    const int enemyKing = pieceSquares[enemy][0];
+    const bool kingInSquare = relativeRank(side, enemyKing) >= squareRank &&
+                              distance[square][enemyKing] < 8 - squareRank;
+    bool contested = false;
+    for (int q = front; q >= 0 && q < 64; q += forward)
+      if (opp[q] >= ATTACKED_BY_PAWN) {
+        contested = true;
+        break;
+      }
+    if (contested)
+      score += PASSED_CONTESTED[passedRank] * stage / 10;
+    else if (kingInSquare)
+      score += PASSED_CAUGHT[passedRank] * stage / 10;
+    else if (pieceMaterial[enemy] > 0)
+      score += PASSED_FREE[passedRank] * stage / 10;
+    else
+      score += PASSED_UNSTOPPABLE[passedRank];
+  }
+
+  // 9. The four centre squares once more.
+  if ((rank == 3 || rank == 4) && (file == 3 || file == 4)) score += centrePawnBonus;
+  return score;
+}
+
+int32_t scoreKnight(int square, int) {
+  return scoreThreats(square, knightTable[colorAt[square]][square], 0x0801);
+}
+
+int32_t scoreBishop(int square, int) {
+  const RayScan scan = scanRays(square, BISHOP);
+  return scoreThreats(square,
+                      bishopTable[colorAt[square]][square] + scan.bonus +
+                          2 * BISHOP_MOBILITY[scan.mobility],
+                      0x0801);
+}
+
+int32_t scoreRook(int square, int) {
+  const int side = colorAt[square];
+  const int enemy = side ^ 1;
+  const int file = square & 7;
+
+  // 1. Mobility, growing weight toward the ending, and the ray scan.
+  const RayScan scan = scanRays(square, ROOK);
+  int32_t score = ROOK_MOBILITY[scan.mobility] + rookStageBonus + scan.bonus;
+
+  // 2. Half-open and open files.
+  if (pawnsOnFile[side][file] == 0) {
+    score += rookHalfOpenFileBonus;
+    if (pawnsOnFile[enemy][file] == 0) score += rookOpenFileBonus;
+  }
+
+  // 3. On the seventh rank, among the enemy pawns.
+  if (pawnMaterial[enemy] > 100 && (square >> 3) == seventhRank[side]) score += 25;
+
+  // 4. Close to the enemy king.
+  score += 14 - taxiDistance[square][pieceSquares[enemy][0]];
+  return scoreThreats(square, score, 0x0401);
+}
+
+int32_t scoreQueen(int square, int) {
+  const int enemyKing = pieceSquares[colorAt[square] ^ 1][0];
+  int32_t score = distance[square][enemyKing] < 3 ? 12 : 0;
+  if (stage > 2) score += 14 - taxiDistance[square][enemyKing];
+  return scoreThreats(square, score, 0x0201);
+}
+
+int32_t scoreKing(int square, int) {
+  const int side = colorAt[square];
+  const int enemy = side ^ 1;
+  const int file = square & 7;
+  const int32_t* own = attackMap[side];
+  const int32_t* opp = attackMap[enemy];
+
+  // 1. Root table: sheltered in the middlegame, central and near the pawns later.
+  int32_t score = kingTable[side][square];
+
+  // 2. King safety, until the ending.
+  if (kingSafetyWeight > 0) {
+    int32_t safety = 0;
+    int32_t lines = 0;
+    if (bishopCount[enemy] > 0 || queenCount[enemy] > 0)
+      countKingAttacks(square, BISHOP, ATTACKED_BY_BISHOP | ATTACKED_BY_QUEEN, enemy, own, opp,
+                       safety, lines);
+    if (rookCount[enemy] > 0 || queenCount[enemy] > 0)
+      countKingAttacks(square, ROOK, ATTACKED_BY_ROOK | ATTACKED_BY_QUEEN, enemy, own, opp,
+                       safety, lines);
+    if (knightCount[enemy] > 0)
+      countKingAttacks(square, KNIGHT, ATTACKED_BY_KNIGHT, enemy, own, opp, safety, lines);
+    safety += KING_SAFETY[lines] * kingSafetyWeight / 16;
+
+    // Neighbour squares: pawn shelter, and squares the enemy controls.
+    bool shelter = false;
+    int32_t weakSquares = 0;
+    for (int u = rayJump[KING][square][square]; u != square; u = rayJump[KING][square][u]) {
+      if (pieceAt[u] == PAWN) shelter = true;
+      if (opp[u] > own[u]) {
+        ++weakSquares;
+        // A queen next to the king, backed by another piece, threatens mate.
+        if ((opp[u] & ATTACKED_BY_QUEEN) != 0 && opp[u] > 0x0201 && own[u] < 0x0200)
+          safety -= 4 * kingSafetyWeight;
+      }
+    }
+    if (!shelter) safety -= kingSafetyWeight;
+    if (weakSquares > 1) safety -= kingSafetyWeight;
+    score += safety;
+  }
+
+  // 3. Castling, or the loss of it.
+  if (castled[side])
+    score += castledBonus;
+  else if (movedCount[kingHome[side]] != 0)
+    score += kingMovedPenalty;
+
+  // 4. Open files at the king.
+  const auto penaliseFile = [&](int f) {
+    if (pawnsOnFile[side][f] == 0) score += kingOpenFileOwnPenalty;
+    if (pawnsOnFile[enemy][f] == 0) score += kingOpenFileEnemyPenalty;
+  };
+  penaliseFile(file);
+  for (int i = 0; i < KING_SHELTER_FILES[file].count; ++i)
+    penaliseFile(KING_SHELTER_FILES[file].file[i]);
+
+  // 5. The program's own king on a wing without its rook pawn is open to a queen attack.
+  if (side == computerSide && queenCount[enemy] > 0) {
+    if (file >= 6 && pawnsOnFile[side][7] == 0) score -= 270;
+    if (file <= 1 && pawnsOnFile[side][0] == 0) score -= 270;
+  }
+
+  // 6. A king in check: a lone attacker the king's side covers is a small worry.
+  const int32_t attack = opp[square] & KIND_AND_COUNT;
+  if (attack != 0) {
+    if ((own[square] & KIND_AND_COUNT) != 0 && attack <= 0x0101) {
+      score += attackedPenalty;
+    } else {
+      score += hangingPenalty;
+      enPrise[side] += 1;
+    }
+  }
+  return score;
+}
