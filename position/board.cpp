@@ -1,5 +1,7 @@
 #include "position/board.h"
 
+#include "position/hashing.h"
+
 int32_t pieceAt[64];
 int32_t colorAt[64];
 int32_t pieceSquares[2][64];
@@ -11,21 +13,111 @@ int32_t pawnsOnFile[2][8];
 int32_t movedCount[64];
 int32_t castled[2];
 int32_t epSquare = -1;
+
 uint32_t hashKey;
 uint32_t hashCheck;
+
 GameEntry gameRecord[GAME_RECORD_SIZE];
 int32_t gameLength;
-int32_t lastIrreversible;
+int32_t lastIrreversible = 1;
 int32_t repetitionCount[2][256];
+
 Square lastDestination;
 int32_t positionalDelta;
 int16_t squareScore[64];
-int32_t opponentSide;
-int32_t computerSide;
+
+int32_t opponentSide = WHITE;
+int32_t computerSide = BLACK;
+
 TreeEntry moveTree[MOVE_TREE_SIZE];
 int32_t plyStart[PLY_TABLE_SIZE];
 
-void recomputeStatistics() {}
-void setupStartPosition() {}
-bool positionIsConsistent() { return true; }
-bool hasOneKingEach() { return true; }
+void recomputeStatistics() {
+  epSquare = -1;
+  for (int c = 0; c < 2; c++) {
+    for (int file = 0; file < 8; file++) pawnsOnFile[c][file] = 0;
+    pawnMaterial[c] = 0;
+    material[c] = 0;
+    pieceCount[c] = 0;
+  }
+  hashKey = 0;
+  hashCheck = 0;
+  for (int s = 0; s < 64; s++) {
+    int c = colorAt[s];
+    if (c == NEUTRAL) continue;
+    int p = pieceAt[s];
+    material[c] += pieceValue[p];
+    if (p == PAWN) {
+      pawnMaterial[c] += 100;
+      pawnsOnFile[c][s & 7]++;
+    }
+    // Without a king slot 0 keeps whatever it held; with two kings the last one wins.
+    int slot = p == KING ? 0 : ++pieceCount[c];
+    pieceSlot[s] = slot;
+    pieceSquares[c][slot] = s;
+    hashKey ^= hashCodes[c][p][s].key;
+    hashCheck ^= hashCodes[c][p][s].check;
+  }
+}
+
+void setupStartPosition() {
+  for (int s = 0; s < 64; s++) {
+    pieceAt[s] = initialPieces[s];
+    colorAt[s] = initialColors[s];
+    movedCount[s] = 0;
+  }
+  castled[WHITE] = castled[BLACK] = 0;
+  gameLength = 0;
+  recomputeStatistics();
+}
+
+bool positionIsConsistent() {
+  int occupied[2] = {0, 0};
+  int32_t wantMaterial[2] = {0, 0};
+  int32_t wantPawnMaterial[2] = {0, 0};
+  int32_t wantPawnsOnFile[2][8] = {};
+  bool hasKing[2] = {false, false};
+  uint32_t wantKey = 0;
+  uint32_t wantCheck = 0;
+  for (int s = 0; s < 64; s++) {
+    int c = colorAt[s];
+    int p = pieceAt[s];
+    if (c == NEUTRAL) {
+      if (p != NO_PIECE) return false;
+      continue;
+    }
+    if (c != WHITE && c != BLACK) return false;
+    if (p < PAWN || p > KING) return false;
+    occupied[c]++;
+    wantMaterial[c] += pieceValue[p];
+    if (p == PAWN) {
+      wantPawnMaterial[c] += 100;
+      wantPawnsOnFile[c][s & 7]++;
+    }
+    if (p == KING) hasKing[c] = true;
+    wantKey ^= hashCodes[c][p][s].key;
+    wantCheck ^= hashCodes[c][p][s].check;
+  }
+  if (wantKey != hashKey || wantCheck != hashCheck) return false;
+  for (int c = 0; c < 2; c++) {
+    if (material[c] != wantMaterial[c] || pawnMaterial[c] != wantPawnMaterial[c]) return false;
+    for (int file = 0; file < 8; file++)
+      if (pawnsOnFile[c][file] != wantPawnsOnFile[c][file]) return false;
+    // The list must hold every piece of the side exactly once (order is free, except
+    // that a side with a king keeps it in slot 0; a search line may have taken it).
+    if (pieceCount[c] + 1 != occupied[c]) return false;
+    for (int slot = 0; slot <= pieceCount[c]; slot++) {
+      int s = pieceSquares[c][slot];
+      if (s < 0 || s > 63 || colorAt[s] != c || pieceSlot[s] != slot) return false;
+    }
+    if (hasKing[c] && pieceAt[pieceSquares[c][0]] != KING) return false;
+  }
+  return epSquare >= -1 && epSquare < 64;
+}
+
+bool hasOneKingEach() {
+  int kings[3] = {0, 0, 0};
+  for (int s = 0; s < 64; s++)
+    if (pieceAt[s] == KING && colorAt[s] >= WHITE && colorAt[s] <= BLACK) kings[colorAt[s]]++;
+  return kings[WHITE] == 1 && kings[BLACK] == 1;
+}

@@ -1,5 +1,9 @@
 #include "position/movegen.h"
 
+#include "position/board.h"
+#include "position/geometry.h"
+#include "position/makemove.h"
+
 Move hashMove;
 Move predictedMove;
 Move mateKiller[PLY_TABLE_SIZE];
@@ -8,9 +12,357 @@ Move killer2[PLY_TABLE_SIZE];
 uint32_t history[32768];
 int32_t generatedMoves;
 
-void generateMoves(int, int) {}
-void generateLegalMoves(int, int) {}
-void generateCaptures(int, int) {}
-void addMove(int, int, int, int, int) {}
-int isLegalMove(int, int, int) { return 0; }
-int squareAttacked(int, int) { return 0; }
+namespace {
+
+constexpr uint32_t SCORE_OFFSET = 20000;
+constexpr uint32_t BLACK_HISTORY = 0x4000;
+constexpr int BONUS_COUNT = 5;
+constexpr int16_t bonusAmount[BONUS_COUNT] = {5000, 2000, 60, 50, 30};
+
+// moveBias has 16384 entries; a remembered move with stray high bits must not
+// index past them.
+constexpr int biasIndex(Move m) { return m & 0x3fff; }
+
+// True when a piece of side attacks square. The five tests in their fixed order:
+// pawns, king, diagonals, lines, knights.
+inline bool attackedBy(int square, int side) {
+  const int defenderPawn = moveType[side ^ 1][PAWN];
+  const uint8_t* pawnJump = rayJump[defenderPawn][square];
+  const int c1 = pawnJump[square];
+  if (c1 != square) {
+    if (pieceAt[c1] == PAWN && colorAt[c1] == side) return true;
+    const int c2 = pawnJump[c1];
+    if (c2 != square && pieceAt[c2] == PAWN && colorAt[c2] == side) return true;
+  }
+  if (distance[pieceSquares[side][0]][square] == 1) return true;
+
+  const uint8_t* step = rayStep[BISHOP][square];
+  const uint8_t* jump = rayJump[BISHOP][square];
+  for (int q = step[square]; q != square;) {
+    if (colorAt[q] == NEUTRAL) {
+      q = step[q];
+    } else {
+      if (colorAt[q] == side && (pieceAt[q] == BISHOP || pieceAt[q] == QUEEN)) return true;
+      q = jump[q];
+    }
+  }
+  step = rayStep[ROOK][square];
+  jump = rayJump[ROOK][square];
+  for (int q = step[square]; q != square;) {
+    if (colorAt[q] == NEUTRAL) {
+      q = step[q];
+    } else {
+      if (colorAt[q] == side && (pieceAt[q] == ROOK || pieceAt[q] == QUEEN)) return true;
+      q = jump[q];
+    }
+  }
+  jump = rayJump[KNIGHT][square];
+  for (int q = jump[square]; q != square; q = jump[q])
+    if (pieceAt[q] == KNIGHT && colorAt[q] == side) return true;
+  return false;
+}
+
+// Whether the king of side (on kingSquare once the move is made) would stand
+// attacked after the plain move from -> to. Only the two squares change: neither the
+// promoted piece's type nor the mover's lists matter to the attack test.
+inline bool leavesKingSafe(int side, int from, int to, int kingSquare) {
+  const int savedPiece = pieceAt[to];
+  const int savedColor = colorAt[to];
+  pieceAt[to] = pieceAt[from];
+  colorAt[to] = side;
+  pieceAt[from] = NO_PIECE;
+  colorAt[from] = NEUTRAL;
+  const bool safe = !attackedBy(kingSquare, side ^ 1);
+  pieceAt[from] = pieceAt[to];
+  colorAt[from] = side;
+  pieceAt[to] = savedPiece;
+  colorAt[to] = savedColor;
+  return safe;
+}
+
+// Castling and en passant go through the real move maker. The tracking values it
+// sets for the search are put back, so that testing a move leaves no trace.
+bool fullMoveLeavesKingSafe(int side, int from, int to, int flags) {
+  const Square savedDestination = lastDestination;
+  const int32_t savedDelta = positionalDelta;
+  TreeEntry entry{};
+  entry.from = static_cast<int16_t>(from);
+  entry.to = static_cast<int16_t>(to);
+  entry.flags = static_cast<uint16_t>(flags);
+  const UndoInfo undo = makeMove(side, entry);
+  const bool safe = !attackedBy(pieceSquares[side][0], side ^ 1);
+  unmakeMove(side, entry, undo);
+  lastDestination = savedDestination;
+  positionalDelta = savedDelta;
+  return safe;
+}
+
+// A piece off every line through its own king cannot uncover an attack on it.
+inline bool onLineWith(int a, int b) {
+  const int dr = (a >> 3) - (b >> 3);
+  const int df = (a & 7) - (b & 7);
+  return dr == 0 || df == 0 || dr == df || dr == -df;
+}
+
+inline void append(int& end, int from, int to, int flags, uint32_t score) {
+  if (end >= MOVE_TREE_SIZE) return;  // a full tree drops the rest of the ply
+  TreeEntry& m = moveTree[end++];
+  m.from = static_cast<int16_t>(from);
+  m.to = static_cast<int16_t>(to);
+  m.score = static_cast<int16_t>(static_cast<uint16_t>(score));
+  m.reply = 0;
+  m.flags = static_cast<uint16_t>(flags);
+}
+
+// Scores are computed modulo 2^32 and truncated to 16 bits: a history word may be
+// large, and only the low bits are stored.
+inline uint32_t orderingBase(int from, int to, uint32_t historyBase) {
+  const int code = from << 8 | to;
+  return static_cast<uint32_t>(static_cast<int32_t>(moveBias[code])) + history[code + historyBase];
+}
+
+inline uint32_t captureTerms(int from, int to) {
+  uint32_t terms = static_cast<uint32_t>(pieceValue[pieceAt[to]] - pieceAt[from]);
+  if (to == lastDestination) terms += 500;  // a recapture
+  return terms;
+}
+
+inline void appendPromotions(int& end, int from, int to, int flags, uint32_t base) {
+  flags |= PROMOTE;
+  append(end, from, to, flags | QUEEN, base + 800 - SCORE_OFFSET);
+  append(end, from, to, flags | ROOK, base + 600 - SCORE_OFFSET);
+  append(end, from, to, flags | KNIGHT, base + 550 - SCORE_OFFSET);
+  append(end, from, to, flags | BISHOP, base + 500 - SCORE_OFFSET);
+}
+
+// The scored append of addMove, for any piece.
+inline void addScored(int& end, int from, int to, int flags, uint32_t historyBase) {
+  uint32_t base = orderingBase(from, to, historyBase);
+  if (colorAt[to] != NEUTRAL) base += captureTerms(from, to);
+  if (pieceAt[from] == PAWN) {
+    const int rank = to >> 3;
+    if (rank == 0 || rank == 7) {
+      appendPromotions(end, from, to, flags, base);
+      return;
+    }
+    if (rank == 1 || rank == 6) {
+      base += 600;
+      flags |= PAWN_ADVANCE;
+    }
+  }
+  append(end, from, to, flags, base - SCORE_OFFSET);
+}
+
+// Specialised appends for a piece that is not a pawn, with the occupancy known.
+inline void addPieceQuiet(int& end, int from, int to, uint32_t historyBase) {
+  append(end, from, to, 0, orderingBase(from, to, historyBase) - SCORE_OFFSET);
+}
+
+inline void addPieceCapture(int& end, int from, int to, uint32_t historyBase) {
+  append(end, from, to, CAPTURE, orderingBase(from, to, historyBase) + captureTerms(from, to) - SCORE_OFFSET);
+}
+
+// The square of the pawn that side may take en passant on epSquare, or -1. Only a
+// pawn that has just made its double step counts: the passed square must lie on the
+// capturer's sixth rank with the enemy pawn in front of it.
+inline int enPassantVictim(int side) {
+  const int ep = epSquare;
+  if (side == WHITE) {
+    if (ep < 40 || ep > 47) return -1;
+  } else if (ep < 16 || ep > 23) {
+    return -1;
+  }
+  const int victim = side == WHITE ? ep - 8 : ep + 8;
+  if (colorAt[ep] != NEUTRAL || pieceAt[victim] != PAWN || colorAt[victim] != (side ^ 1)) return -1;
+  return victim;
+}
+
+class BonusMoves {
+ public:
+  explicit BonusMoves(int ply) {
+    moves_[0] = hashMove;
+    moves_[1] = predictedMove != 0 ? predictedMove : mateKiller[ply];
+    moves_[2] = killer1[ply];
+    moves_[3] = killer2[ply];
+    moves_[4] = ply > 2 ? killer1[ply - 2] : 0;
+    for (int k = 0; k < BONUS_COUNT; k++) adjust(moves_[k], bonusAmount[k]);
+  }
+  ~BonusMoves() {
+    for (int k = 0; k < BONUS_COUNT; k++) adjust(moves_[k], static_cast<int16_t>(-bonusAmount[k]));
+  }
+  BonusMoves(const BonusMoves&) = delete;
+  BonusMoves& operator=(const BonusMoves&) = delete;
+
+ private:
+  static void adjust(Move m, int16_t amount) {
+    int16_t& bias = moveBias[biasIndex(m)];
+    bias = static_cast<int16_t>(static_cast<uint16_t>(bias) + static_cast<uint16_t>(amount));
+  }
+  Move moves_[BONUS_COUNT];
+};
+
+// Generation works only on plies whose plyStart[ply + 1] exists.
+inline bool plyInRange(int ply) { return ply >= 0 && ply <= PLY_TABLE_SIZE - 2; }
+
+inline int clampedStart(int ply) {
+  const int start = plyStart[ply];
+  return start < 0 ? 0 : (start > MOVE_TREE_SIZE ? MOVE_TREE_SIZE : start);
+}
+
+// generateMoves and generateLegalMoves share one walk; Legal adds the king test.
+template <bool Legal>
+void generateScored(int side, int ply) {
+  if (!plyInRange(ply)) {
+    hashMove = 0;
+    return;
+  }
+  const int start = clampedStart(ply);
+  int end = start;
+  const int other = side ^ 1;
+  const uint32_t historyBase = side == BLACK ? BLACK_HISTORY : 0;
+  const int kingSquare = pieceSquares[side][0];
+  const bool inCheck = Legal && attackedBy(kingSquare, other);
+  {
+    BonusMoves bonus(ply);
+    for (int i = pieceCount[side]; i >= 0; i--) {
+      const int f = pieceSquares[side][i];
+      const int p = pieceAt[f];
+      const bool test = Legal && (inCheck || f == kingSquare || onLineWith(f, kingSquare));
+      auto safe = [&](int to) {
+        return !test || leavesKingSafe(side, f, to, f == kingSquare ? to : kingSquare);
+      };
+      if (p == PAWN) {
+        const int t = moveType[side][PAWN];
+        const uint8_t* step = rayStep[t][f];
+        const uint8_t* jump = rayJump[t][f];
+        const int q = step[f];
+        if (colorAt[q] == NEUTRAL) {
+          if (safe(q)) addScored(end, f, q, 0, historyBase);
+          const int q2 = step[q];
+          if (colorAt[q2] == NEUTRAL && safe(q2)) addScored(end, f, q2, 0, historyBase);
+        }
+        const int c1 = jump[f];
+        if (colorAt[c1] == other && safe(c1)) addScored(end, f, c1, CAPTURE, historyBase);
+        const int c2 = jump[c1];
+        if (colorAt[c2] == other && safe(c2)) addScored(end, f, c2, CAPTURE, historyBase);
+        continue;
+      }
+      const uint8_t* step = rayStep[p][f];
+      const uint8_t* jump = rayJump[p][f];
+      for (int q = step[f]; q != f;) {
+        const int c = colorAt[q];
+        if (c == NEUTRAL) {
+          if (safe(q)) addPieceQuiet(end, f, q, historyBase);
+          q = step[q];
+        } else {
+          if (c == other && safe(q)) addPieceCapture(end, f, q, historyBase);
+          q = jump[q];
+        }
+      }
+    }
+
+    if (castled[side] == 0) {
+      const int k = kingSquare;
+      if (castling(side, k, k + 2, CASTLE_TEST)) addScored(end, k, k + 2, CASTLE, historyBase);
+      if (castling(side, k, k - 2, CASTLE_TEST)) addScored(end, k, k - 2, CASTLE, historyBase);
+    }
+
+    if (epSquare > 0 && enPassantVictim(side) >= 0) {
+      const int ep = epSquare;
+      const int file = ep & 7;
+      const int behind = side == WHITE ? -8 : 8;  // the capturers stand on the victim's rank
+      const int capturers[2] = {file > 0 ? ep + behind - 1 : ep, file < 7 ? ep + behind + 1 : ep};
+      for (int a : capturers) {
+        if (colorAt[a] != side || pieceAt[a] != PAWN) continue;
+        if (Legal && !fullMoveLeavesKingSafe(side, a, ep, CAPTURE | EN_PASSANT)) continue;
+        addScored(end, a, ep, CAPTURE | EN_PASSANT, historyBase);
+      }
+    }
+  }
+  plyStart[ply + 1] = end;
+  generatedMoves += end - start;
+  hashMove = 0;
+}
+
+}  // namespace
+
+void generateMoves(int side, int ply) { generateScored<false>(side, ply); }
+
+void generateLegalMoves(int side, int ply) { generateScored<true>(side, ply); }
+
+void generateCaptures(int side, int ply) {
+  if (!plyInRange(ply)) {
+    hashMove = 0;
+    return;
+  }
+  const int start = clampedStart(ply);
+  int end = start;
+  const int other = side ^ 1;
+  // Cheap ordering: the victim's value and place, less the attacker's type code.
+  auto victimScore = [](int from, int to) {
+    return static_cast<uint32_t>(pieceValue[pieceAt[to]] + squareScore[to] - pieceAt[from]);
+  };
+  for (int i = 0; i <= pieceCount[side]; i++) {
+    const int f = pieceSquares[side][i];
+    const int p = pieceAt[f];
+    if (isSlider[p]) {
+      const uint8_t* step = rayStep[p][f];
+      const uint8_t* jump = rayJump[p][f];
+      for (int q = step[f]; q != f;) {
+        const int c = colorAt[q];
+        if (c == NEUTRAL) {
+          q = step[q];
+        } else {
+          if (c == other) append(end, f, q, CAPTURE, victimScore(f, q));
+          q = jump[q];
+        }
+      }
+      continue;
+    }
+    const int t = moveType[side][p];
+    const uint8_t* jump = rayJump[t][f];
+    if (p == PAWN && (f >> 3) == seventhRank[side]) {
+      auto promotions = [&](int to, int flags) {
+        flags |= PROMOTE;
+        append(end, f, to, flags | QUEEN, 1100);
+        append(end, f, to, flags | ROOK, 550);
+        append(end, f, to, flags | KNIGHT, 350);
+        append(end, f, to, flags | BISHOP, 355);
+      };
+      const int c1 = jump[f];
+      if (colorAt[c1] == other) promotions(c1, CAPTURE);
+      const int c2 = jump[c1];
+      if (colorAt[c2] == other) promotions(c2, CAPTURE);
+      const int q = rayStep[t][f][f];
+      if (colorAt[q] == NEUTRAL) promotions(q, 0);
+      continue;
+    }
+    for (int q = jump[f]; q != f; q = jump[q])
+      if (colorAt[q] == other) append(end, f, q, CAPTURE, victimScore(f, q));
+  }
+  plyStart[ply + 1] = end;
+  hashMove = 0;
+  generatedMoves += end - start;
+}
+
+void addMove(int ply, int from, int to, int flags, int otherSide) {
+  if (!plyInRange(ply) || from < 0 || from > 63 || to < 0 || to > 63) return;
+  int end = plyStart[ply + 1];
+  if (end < 0) return;
+  addScored(end, from, to, flags, otherSide == WHITE ? BLACK_HISTORY : 0);
+  plyStart[ply + 1] = end;
+}
+
+int isLegalMove(int from, int to, int flags) {
+  if (from < 0 || from > 63 || to < 0 || to > 63) return 0;
+  const int side = colorAt[from];
+  if (side != WHITE && side != BLACK) return 0;
+  if (flags & (CASTLE | EN_PASSANT)) return fullMoveLeavesKingSafe(side, from, to, flags) ? 1 : 0;
+  const int kingSquare = pieceSquares[side][0];
+  return leavesKingSafe(side, from, to, from == kingSquare ? to : kingSquare) ? 1 : 0;
+}
+
+int squareAttacked(int square, int side) {
+  if (square < 0 || square > 63) return 0;
+  return attackedBy(square, side) ? 1 : 0;
+}
