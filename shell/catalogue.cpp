@@ -2,17 +2,193 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "shell/settings.h"
 
 const char* catalogue[CATALOGUE_SIZE];
 
+namespace {
+
+constexpr const char* EMPTY_TEXT = "";
+constexpr int LANGUAGE_LINE_BUFFER = 512;  // a longer line is read as several lines
+
+// Every entry is the empty text until the language file is read.
+const bool catalogueCleared = [] {
+  for (auto& text : catalogue) text = EMPTY_TEXT;
+  return true;
+}();
+
+// The values each format message is printed with, in order: 'i' int, 'l' long,
+// 's' text. Messages with an empty list are printed without values.
+struct FormatUse {
+  int message;
+  const char* values;
+};
+
+constexpr FormatUse FORMAT_USES[] = {
+    // Printed without values.
+    {9, ""}, {10, ""}, {11, ""}, {28, ""}, {29, ""}, {40, ""}, {43, ""}, {48, ""}, {49, ""},
+    {57, ""}, {61, ""}, {63, ""}, {66, ""}, {70, ""}, {77, ""}, {106, ""}, {113, ""},
+    {126, ""}, {130, ""}, {136, ""}, {149, ""}, {153, ""}, {155, ""}, {158, ""}, {181, ""},
+    {188, ""}, {194, ""}, {200, ""}, {202, ""}, {220, ""}, {223, ""},
+    // Printed with values.
+    {36, "ss"}, {37, "ssii"}, {42, "ss"}, {46, "ss"}, {50, "s"}, {51, "ii"}, {54, "s"},
+    {71, "llllll"}, {72, "s"}, {75, "s"}, {83, "s"}, {89, "lllllllll"}, {99, "ss"},
+    {102, "ss"}, {109, "ll"}, {110, "siiii"}, {111, "ii"}, {116, "iiii"}, {117, "lili"},
+    {123, "iii"}, {128, "s"}, {161, "s"}, {170, "sii"}, {173, "s"}, {174, "s"}, {177, "s"},
+    {219, "s"}, {230, "siii"},
+};
+
+// True when every conversion of format takes the next of the values, of the right type.
+// Fewer conversions than values is fine (printf ignores the rest); "%%" is always fine.
+// Flags, a width and a precision are allowed; '*', positional arguments and %n are not.
+bool formatFits(const char* format, const char* values) {
+  int next = 0;
+  const int valueCount = static_cast<int>(std::strlen(values));
+  for (const char* p = format; *p != '\0'; ++p) {
+    if (*p != '%') continue;
+    ++p;
+    if (*p == '%') continue;
+    while (*p != '\0' && std::strchr("-+ #0'", *p) != nullptr) ++p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (*p == '.') {
+      ++p;
+      while (*p >= '0' && *p <= '9') ++p;
+    }
+    int longs = 0, shorts = 0;
+    while (*p == 'l') ++longs, ++p;
+    while (*p == 'h') ++shorts, ++p;
+    if (*p == '\0' || next >= valueCount) return false;
+    const char value = values[next++];
+    const bool integer = std::strchr("diouxX", *p) != nullptr;
+    switch (value) {
+      case 'i':
+        if (!((integer || *p == 'c') && longs == 0 && (shorts == 0 || *p != 'c'))) return false;
+        break;
+      case 'l':
+        if (!(integer && longs == 1 && shorts == 0)) return false;
+        break;
+      case 's':
+        if (!(*p == 's' && longs == 0 && shorts == 0)) return false;
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+[[noreturn]] void failLoading(int status, FILE* file = nullptr) {
+  if (file != nullptr) std::fclose(file);
+  std::fflush(stdout);
+  std::exit(status);
+}
+
+// The entry number is read like atoi from the first three characters.
+int entryNumber(const char* line) {
+  char digits[4] = {line[0], line[1], line[2], '\0'};
+  return std::atoi(digits);
+}
+
+// Resolves the escapes of text into new storage owned by the catalogue.
+char* copyText(const char* text) {
+  char* copy = static_cast<char*>(std::malloc(std::strlen(text) + 1));
+  if (copy == nullptr) {
+    std::perror("malloc");
+    failLoading(0);
+  }
+  char* out = copy;
+  for (const char* p = text; *p != '\0';) {
+    if (*p == '\\') {
+      // \n is a newline; a backslash before anything else is dropped and what follows
+      // is read afresh, so "\\n" is a newline too.
+      if (p[1] == 'n') {
+        *out++ = '\n';
+        p += 2;
+      } else {
+        ++p;
+      }
+    } else {
+      *out++ = *p++;
+    }
+  }
+  *out = '\0';
+  return copy;
+}
+
+void storeEntry(int k, char* text) {
+  if (catalogue[k] != EMPTY_TEXT) std::free(const_cast<char*>(catalogue[k]));
+  catalogue[k] = text;
+}
+
+}  // namespace
+
 void loadCatalogue(const char* language) {
-  (void)language;
-  for (auto& text : catalogue) text = "";
+  (void)catalogueCleared;
+  for (int k = 0; k < CATALOGUE_SIZE; ++k) storeEntry(k, const_cast<char*>(EMPTY_TEXT));
+  resetSettingsToStart();
+
+  FILE* file = std::fopen("velmarch.lan", "r");
+  if (file == nullptr) file = std::fopen("../misc/velmarch.lang", "r");
+  if (file == nullptr) {
+    std::fputs("NO LANGFILE (file velmarch.lang not found)\n", stdout);
+    failLoading(1);
+  }
+
+  char chosen[4] = {};
+  bool languageKnown = language != nullptr;
+  if (languageKnown) std::strncpy(chosen, language, 3);
+
+  char line[LANGUAGE_LINE_BUFFER];
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    if (line[0] == '!') continue;
+    int length = static_cast<int>(std::strlen(line));
+    if (length >= 8) {
+      int brace = length - 1;
+      while (brace >= 9 && line[brace] != '}') --brace;
+      if (brace < 9) {
+        std::fputs("{ error in constfile\n", stdout);
+        failLoading(1, file);
+      }
+      line[brace] = '\0';
+    }
+    if (length < 8 || line[3] != ':' || line[7] != ':' || line[8] != '{') {
+      // The line is shown without its line end so that the message stays one line.
+      line[std::strcspn(line, "\n")] = '\0';
+      std::printf("Langfile format error %s\n", line);
+      failLoading(1, file);
+    }
+    if (!languageKnown) {
+      std::memcpy(chosen, line + 4, 3);
+      languageKnown = true;
+    }
+    if (std::strncmp(line + 4, chosen, 3) != 0) continue;
+    const int k = entryNumber(line);
+    if (k < 0 || k >= CATALOGUE_SIZE) {
+      std::fputs("Langfile number error\n", stdout);
+      failLoading(1, file);
+    }
+    storeEntry(k, copyText(line + 9));
+  }
+  std::fclose(file);
+
+  // The texts are printf formats from a file anyone may edit: a conversion that does not
+  // fit the values must never reach printf.
+  for (const FormatUse& use : FORMAT_USES) {
+    if (!formatFits(catalogue[use.message], use.values)) {
+      std::printf("Langfile format error in message %d: its conversions do not fit its values\n",
+                  use.message);
+      failLoading(1);
+    }
+  }
 }
 
 void printMessage(int k, ...) {
+  if (k < 0 || k >= CATALOGUE_SIZE || catalogue[k] == nullptr) return;
   va_list arguments;
   va_start(arguments, k);
-  vprintf(catalogue[k], arguments);
+  std::vprintf(catalogue[k], arguments);
   va_end(arguments);
 }
