@@ -415,7 +415,8 @@ int parseBookMove(const char* token, int plyCount, Move& move) {
   generateLegalMoves(opponentSide, 2);
   int matches = 0;
   int matched = -1;
-  for (int i = plyStart[2]; i < plyStart[3]; ++i) {
+  // A pawn move has empty file and full forms: an empty token ("x" alone) names no move.
+  for (int i = plyStart[2]; i < plyStart[3] && token[0] != '\0'; ++i) {
     const TreeEntry& entry = moveTree[i];
     moveToText(entry.from, entry.to, entry.flags);
     if (strcmp(token, coordinateText) == 0 || strcmp(token, shortText) == 0 ||
@@ -502,30 +503,30 @@ void resetForBook() {
   // The lines played leave their traces in the game state a new game starts from: the last
   // irreversible move and the repetition filter must be those of an empty game.
   lastIrreversible = 1;
-  clearRepetitionCounts();
+  std::memset(repetitionCount, 0, sizeof repetitionCount);
   recomputeStatistics();
 }
 
 void loadBook() {
-  struct CloseFile {
-    void operator()(FILE* f) const { fclose(f); }
-  };
-  std::unique_ptr<FILE, CloseFile> text;
-  if (!textBookName.empty()) text.reset(fopen(textBookName.c_str(), "r"));
-  if (!text) text.reset(fopen("velmarch.book", "r"));
-  const char* binaryName = binaryBookName.c_str();
-
-  if (text && openBinaryBookForMerge(binaryName)) {
-    mergeTextBook(text.get(), binaryName);
-    text.reset();
-    writeHeader(bookFile, BookHeader{bookUsed, bookSlots, bookBytes});
-    close(bookFile);
-    bookFile = -1;
-  }
-  text.reset();
-
   if (bookFile >= 0) close(bookFile);
   bookFile = -1;
+  const char* binaryName = binaryBookName.c_str();
+  {
+    struct CloseFile {
+      void operator()(FILE* f) const { fclose(f); }
+    };
+    std::unique_ptr<FILE, CloseFile> text;
+    if (!textBookName.empty()) text.reset(fopen(textBookName.c_str(), "r"));
+    if (!text) text.reset(fopen("velmarch.book", "r"));
+    if (text && openBinaryBookForMerge(binaryName)) {
+      mergeTextBook(text.get(), binaryName);
+      writeHeader(bookFile, BookHeader{bookUsed, bookSlots, bookBytes});
+      close(bookFile);
+      bookFile = -1;
+    }
+  }
+
+  // The binary book stays open for the lookup from here to the end of the process.
   bookUsed = 0;
   bookSlots = bookSize;
   bookBytes = 0;
