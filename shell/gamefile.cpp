@@ -160,9 +160,10 @@ bool askFileName(char* name, int size) {
   return true;
 }
 
-// A game file or position file that opened but cannot be used: it loads nothing.
+// A game file or position file that opened but cannot be used: it loads nothing. The
+// catalogue has no text for this, so the wording follows its other file errors.
 void reportBadFile(const char* name, int lineNumber) {
-  std::printf("Error in file %s, line %d: nothing loaded\n", name, lineNumber);
+  std::printf("Error (file): %s is damaged at line %d; nothing was loaded\n", name, lineNumber);
 }
 
 // Everything after loading: the repetition counters and the search start afresh.
