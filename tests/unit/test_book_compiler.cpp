@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -430,6 +431,24 @@ TEST_F(BookCompiler, BadHeadersEndTheProgram) {
       EXPECT_EXIT(loadBook(), testing::ExitedWithCode(1), "") << c.what;
     }
   }
+}
+
+// The book the program ships must compile without a single message, in the real language.
+TEST_F(BookCompiler, ShippedBookCompilesWithoutAMessage) {
+  fs::copy_file(fs::path(VELMARCH_SOURCE_DIR) / "misc" / "velmarch.lang", dir + "/velmarch.lan");
+  for (auto& text : catalogue) text = nullptr;  // the loader frees what it replaces
+  loadCatalogue(nullptr);
+  static const char* loadedTexts[CATALOGUE_SIZE];  // kept reachable after the next SetUp
+  std::copy(std::begin(catalogue), std::end(catalogue), loadedTexts);
+  textBookName = std::string(VELMARCH_SOURCE_DIR) + "/misc/velmarch.book";
+  bookSize = 30000;
+  fs::remove(binaryBookName);
+  testing::internal::CaptureStdout();
+  loadBook();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "creating bookfile " + binaryBookName + "  360000 30000\n");
+  EXPECT_GT(bookUsed, 1000);
+  EXPECT_EQ(bookMissesLeft, 8);
 }
 
 }  // namespace
