@@ -44,6 +44,22 @@ const TreeEntry* findMove(const std::vector<TreeEntry>& moves, const char* squar
   return nullptr;
 }
 
+// The result points into moves: a temporary list would leave it dangling.
+const TreeEntry* findMove(std::vector<TreeEntry>&& moves, const char* squares, int required = 0) = delete;
+
+// Score of a generated move of the ply (it must exist), and whether one exists.
+int scoreIn(int ply, const char* squares, int required = 0) {
+  const auto moves = movesOfPly(ply);
+  const TreeEntry* m = findMove(moves, squares, required);
+  EXPECT_NE(m, nullptr) << squares;
+  return m ? m->score : 0;
+}
+
+bool generated(int ply, const char* squares, int required = 0) {
+  const auto moves = movesOfPly(ply);
+  return findMove(moves, squares, required) != nullptr;
+}
+
 int16_t expectedScore(int value) { return static_cast<int16_t>(value - 20000); }
 
 class Generation : public ::testing::Test {
@@ -84,7 +100,7 @@ TEST_F(Generation, StartPositionScoresFromBiasAndHistory) {
   history[code("e7e5") + 0x4000] = 4;
   generateLegalMoves(BLACK, 1);
   EXPECT_EQ(movesOfPly(1).size(), 20u);
-  EXPECT_EQ(findMove(movesOfPly(1), "e7e5")->score, expectedScore(2 + 4));
+  EXPECT_EQ(scoreIn(1, "e7e5"), expectedScore(2 + 4));
 }
 
 // The generator walks the list from the last slot down, so the king comes last.
@@ -100,7 +116,7 @@ TEST_F(Generation, KingMovesComeLast) {
 TEST_F(Generation, BonusMovesRaiseScoresAndLeaveTheBiasAlone) {
   setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   std::vector<int16_t> bias(moveBias, moveBias + 16384);
-  auto scoreOf = [](const char* squares) { return findMove(movesOfPly(1), squares)->score - moveBias[code(squares)]; };
+  auto scoreOf = [](const char* squares) { return scoreIn(1, squares) - moveBias[code(squares)]; };
   auto baseScore = expectedScore(0);
 
   hashMove = code("e2e4");
@@ -129,7 +145,7 @@ TEST_F(Generation, BonusMovesRaiseScoresAndLeaveTheBiasAlone) {
   killer1[1] = code("h2h3");
   plyStart[3] = 0;
   generateMoves(WHITE, 3);
-  EXPECT_EQ(findMove(movesOfPly(3), "h2h3")->score - moveBias[code("h2h3")], baseScore + 30);
+  EXPECT_EQ(scoreIn(3, "h2h3") - moveBias[code("h2h3")], baseScore + 30);
   EXPECT_TRUE(std::equal(bias.begin(), bias.end(), moveBias));
 
   // Remembered moves with stray bits stay inside the table.
@@ -190,10 +206,7 @@ TEST_F(Generation, CaptureScores) {
   // A pawn and the king can both take the knight on d3.
   setup("4k3/8/8/8/8/3n4/2P1K3/8 w - - 0 1");
   generateMoves(WHITE, 1);
-  auto net = [](const char* squares) {
-    const TreeEntry* m = findMove(movesOfPly(1), squares, CAPTURE);
-    return m->score - moveBias[code(squares)];
-  };
+  auto net = [](const char* squares) { return scoreIn(1, squares, CAPTURE) - moveBias[code(squares)]; };
   EXPECT_EQ(net("c2d3"), expectedScore(350 - PAWN));
   EXPECT_EQ(net("e2d3"), expectedScore(350 - KING));
   EXPECT_EQ(net("c2d3") - net("e2d3"), 5);
@@ -238,17 +251,17 @@ TEST_F(Generation, EnPassantCaptures) {
   // Black takes toward rank 3.
   setup("4k3/8/8/8/3pPp2/8/8/4K3 b - e3 0 1");
   generateLegalMoves(BLACK, 1);
-  EXPECT_NE(findMove(movesOfPly(1), "d4e3", EN_PASSANT), nullptr);
-  EXPECT_NE(findMove(movesOfPly(1), "f4e3", EN_PASSANT), nullptr);
+  EXPECT_TRUE(generated(1, "d4e3", EN_PASSANT));
+  EXPECT_TRUE(generated(1, "f4e3", EN_PASSANT));
 }
 
 TEST_F(Generation, EnPassantThatUncoversTheKingIsOnlyPseudoLegal) {
   setup("8/8/8/KPp4r/8/8/8/7k w - c6 0 1");
   const uint32_t key = hashKey;
   generateMoves(WHITE, 1);
-  EXPECT_NE(findMove(movesOfPly(1), "b5c6", EN_PASSANT), nullptr);
+  EXPECT_TRUE(generated(1, "b5c6", EN_PASSANT));
   generateLegalMoves(WHITE, 1);
-  EXPECT_EQ(findMove(movesOfPly(1), "b5c6"), nullptr);
+  EXPECT_FALSE(generated(1, "b5c6"));
   EXPECT_EQ(hashKey, key);
   EXPECT_EQ(epSquare, sq("c6"));
   EXPECT_TRUE(positionIsConsistent());

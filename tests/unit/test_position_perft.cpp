@@ -1,0 +1,286 @@
+// Perft counts of well-known positions (castling, pins, promotions, en passant and
+// castling edge cases), the agreement of the legal generator with the pseudo-legal
+// one, and the perft tool's command line.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "position/board.h"
+#include "position/fen.h"
+#include "position/geometry.h"
+#include "position/hashing.h"
+#include "position/makemove.h"
+#include "position/movegen.h"
+
+namespace {
+
+struct PerftCase {
+  const char* fen;
+  int depth;
+  uint64_t nodes;
+};
+
+// Small enough for the checked Debug build (every make and unmake verifies the position).
+const PerftCase shallowCases[] = {
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 4, 197281},
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 3, 97862},
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 4, 43238},
+    {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 3, 9467},
+    {"r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1", 3, 9467},  // the same, mirrored
+    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 3, 62379},
+    {"3k4/3p4/8/K1P4r/8/8/8/8 b - - 0 1", 4, 10138},             // en passant that exposes the king
+    {"8/8/4k3/8/2p5/8/B2P2K1/8 w - - 0 1", 4, 10276},            // en passant out of a pin
+    {"8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1", 4, 13931},           // en passant gives check
+    {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", 4, 6399},                 // short castling gives check
+    {"3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", 4, 7418},                 // long castling gives check
+    {"r3k2r/1b4bq/8/8/8/8/7B/R3K2R w KQkq - 0 1", 3, 27826},     // rights lost by captures
+    {"r3k2r/8/3Q4/8/8/5q2/8/R3K2R b KQkq - 0 1", 3, 50509},      // castling prevented
+    {"2K2r2/4P3/8/8/8/8/8/3k4 w - - 0 1", 4, 19174},             // promotion out of check
+    {"8/8/1P2K3/8/2n5/1q6/8/5k2 b - - 0 1", 3, 5160},            // discovered check
+    {"4k3/1P6/8/8/8/8/K7/8 w - - 0 1", 5, 38983},                // promotion gives check
+    {"8/P1k5/K7/8/8/8/8/8 w - - 0 1", 5, 18135},                 // under-promotion gives check
+    {"K1k5/8/P7/8/8/8/8/8 w - - 0 1", 6, 2217},                  // self stalemate
+    {"8/k1P5/8/1K6/8/8/8/8 w - - 0 1", 5, 10857},                // stalemate and mate
+    {"8/8/2k5/5q2/5n2/8/5K2/8 b - - 0 1", 3, 6559},
+};
+
+// The published deeper counts, for the fast build.
+const PerftCase deepCases[] = {
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5, 4865609},
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 4, 4085603},
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 5, 674624},
+    {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4, 422333},
+    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 4, 2103487},
+    {"3k4/3p4/8/K1P4r/8/8/8/8 b - - 0 1", 6, 1134888},
+    {"8/8/4k3/8/2p5/8/B2P2K1/8 w - - 0 1", 6, 1015133},
+    {"8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1", 6, 1440467},
+    {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", 6, 661072},
+    {"3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", 6, 803711},
+    {"r3k2r/1b4bq/8/8/8/8/7B/R3K2R w KQkq - 0 1", 4, 1274206},
+    {"r3k2r/8/3Q4/8/8/5q2/8/R3K2R b KQkq - 0 1", 4, 1720476},
+    {"2K2r2/4P3/8/8/8/8/8/3k4 w - - 0 1", 6, 3821001},
+    {"8/8/1P2K3/8/2n5/1q6/8/5k2 b - - 0 1", 5, 1004658},
+    {"4k3/1P6/8/8/8/8/K7/8 w - - 0 1", 6, 217342},
+    {"8/P1k5/K7/8/8/8/8/8 w - - 0 1", 6, 92683},
+    {"8/k1P5/8/1K6/8/8/8/8 w - - 0 1", 7, 567584},
+    {"8/8/2k5/5q2/5n2/8/5K2/8 b - - 0 1", 4, 23527},
+};
+
+uint64_t perft(int side, int ply, int depth) {
+  generateLegalMoves(side, ply);
+  const int start = plyStart[ply];
+  const int end = plyStart[ply + 1];
+  if (depth == 1) return static_cast<uint64_t>(end - start);
+  uint64_t nodes = 0;
+  for (int i = start; i < end; i++) {
+    const TreeEntry move = moveTree[i];
+    const UndoInfo undo = makeMove(side, move);
+    nodes += perft(side ^ 1, ply + 1, depth - 1);
+    unmakeMove(side, move, undo);
+  }
+  return nodes;
+}
+
+int setup(const char* fen) {
+  int side = WHITE;
+  std::string error;
+  if (!setupFromFen(fen, side, error)) ADD_FAILURE() << fen << ": " << error;
+  plyStart[1] = 0;
+  return side;
+}
+
+class Perft : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    buildDistanceTables();
+    buildMoveTables();
+    buildHashCodes(1);
+  }
+};
+
+void runCases(const PerftCase* cases, size_t count) {
+  for (size_t i = 0; i < count; i++) {
+    const PerftCase& c = cases[i];
+    const int side = setup(c.fen);
+    const uint32_t key = hashKey;
+    EXPECT_EQ(perft(side, 1, c.depth), c.nodes) << c.fen << " depth " << c.depth;
+    EXPECT_EQ(hashKey, key);
+    EXPECT_EQ(gameLength, 0);
+  }
+}
+
+TEST_F(Perft, WellKnownPositions) { runCases(shallowCases, std::size(shallowCases)); }
+
+TEST_F(Perft, WellKnownPositionsDeeper) {
+#ifdef NDEBUG
+  runCases(deepCases, std::size(deepCases));
+#else
+  GTEST_SKIP() << "the deeper counts run in the fast build only";
+#endif
+}
+
+using MoveKey = std::tuple<int, int, int, int>;  // from, to, flags, score
+
+std::vector<MoveKey> keysOf(int begin, int end) {
+  std::vector<MoveKey> keys;
+  for (int i = begin; i < end; i++)
+    keys.emplace_back(moveTree[i].from, moveTree[i].to, moveTree[i].flags, moveTree[i].score);
+  return keys;
+}
+
+// At every node: the legal list is the pseudo-legal list with the moves that leave
+// the king attacked struck out, in the same order with the same scores (the order
+// may differ only where an en passant test rebuilt the piece lists).
+void compareGenerators(int side, int ply, int depth, int& nodes) {
+  nodes++;
+  const Square destination = lastDestination;
+  generateMoves(side, ply);
+  const int begin = plyStart[ply];
+  const int end = plyStart[ply + 1];
+  const std::vector<TreeEntry> pseudo(moveTree + begin, moveTree + end);
+  std::vector<MoveKey> filtered;
+  bool enPassant = false;
+  for (const TreeEntry& m : pseudo) {
+    enPassant = enPassant || (m.flags & EN_PASSANT);
+    const UndoInfo undo = makeMove(side, m);
+    const bool legal = !squareAttacked(pieceSquares[side][0], side ^ 1);
+    unmakeMove(side, m, undo);
+    if (legal) filtered.emplace_back(m.from, m.to, m.flags, m.score);
+  }
+  lastDestination = destination;
+  generateLegalMoves(side, ply);
+  std::vector<MoveKey> legal = keysOf(begin, plyStart[ply + 1]);
+  if (enPassant) {
+    std::sort(filtered.begin(), filtered.end());
+    std::sort(legal.begin(), legal.end());
+  }
+  ASSERT_EQ(legal, filtered) << positionToFen(side);
+  if (depth == 0) return;
+  const std::vector<TreeEntry> moves(moveTree + begin, moveTree + plyStart[ply + 1]);
+  for (const TreeEntry& m : moves) {
+    const UndoInfo undo = makeMove(side, m);
+    compareGenerators(side ^ 1, ply + 1, depth - 1, nodes);
+    unmakeMove(side, m, undo);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+TEST_F(Perft, LegalGeneratorIsTheFilteredPseudoLegalOne) {
+  const char* fens[] = {
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+      "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1",
+  };
+  for (const char* fen : fens) {
+    const int side = setup(fen);
+    std::memset(history, 0, sizeof history);
+    history[makeMoveCode(12, 28)] = 3;
+    int nodes = 0;
+    compareGenerators(side, 1, 2, nodes);
+    if (HasFatalFailure()) return;
+    EXPECT_GT(nodes, 100) << fen;
+  }
+  std::memset(history, 0, sizeof history);
+}
+
+// ---- The tool ----
+
+struct ToolRun {
+  int status;
+  std::string output;
+};
+
+ToolRun runPerftTool(const std::string& arguments) {
+  const std::string command = "./velmarch-perft " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ToolRun run{-1, ""};
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+class PerftTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access("./velmarch-perft", X_OK) != 0) GTEST_SKIP() << "velmarch-perft is not in the working directory";
+  }
+};
+
+TEST_F(PerftTool, CountsAndPrintsSpeedThenNodes) {
+  const ToolRun run = runPerftTool("startpos 3");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto lines = linesOf(run.output);
+  ASSERT_EQ(lines.size(), 2u) << run.output;
+  EXPECT_NE(lines[0].find("per second"), std::string::npos);
+  EXPECT_EQ(lines[1], "nodes 8902");
+
+  // The FEN as separate words works as well as one quoted argument.
+  const ToolRun split = runPerftTool("8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 3");
+  ASSERT_EQ(split.status, 0) << split.output;
+  EXPECT_EQ(linesOf(split.output).back(), "nodes 2812");
+}
+
+TEST_F(PerftTool, DivideListsEveryRootMove) {
+  const ToolRun run = runPerftTool("--divide '4k3/1P6/8/8/8/8/8/4K3 w - - 0 1' 2");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto lines = linesOf(run.output);
+  ASSERT_GE(lines.size(), 3u);
+  const std::vector<std::string> roots(lines.begin(), lines.end() - 2);
+  uint64_t sum = 0;
+  for (const std::string& line : roots) sum += std::stoull(line.substr(line.find(' ') + 1));
+  EXPECT_EQ(lines.back(), "nodes " + std::to_string(sum));
+  for (const char* expected : {"b7b8q ", "b7b8r ", "b7b8n ", "b7b8b ", "e1d1 "}) {
+    bool found = false;
+    for (const std::string& line : roots) found = found || line.rfind(expected, 0) == 0;
+    EXPECT_TRUE(found) << expected << " in\n" << run.output;
+  }
+}
+
+TEST_F(PerftTool, BadInputExitsWithStatusTwo) {
+  const char* bad[] = {
+      "",
+      "startpos",
+      "startpos 0",
+      "startpos -2",
+      "startpos 3x",
+      "startpos 99",
+      "'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR' 2",
+      "'8/8/8/8/8/8/8/8 w - -' 2",
+      "--divide nonsense 2",
+  };
+  for (const char* arguments : bad) {
+    const ToolRun run = runPerftTool(arguments);
+    EXPECT_EQ(run.status, 2) << arguments << "\n" << run.output;
+    EXPECT_EQ(run.output.find("nodes"), std::string::npos) << arguments;
+    EXPECT_FALSE(run.output.empty()) << arguments;
+  }
+}
+
+}  // namespace
