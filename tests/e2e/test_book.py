@@ -1,0 +1,159 @@
+"""The opening book end to end: the shipped book compiles without a message, the program
+answers from it without searching and marks the move as a book move, `bk` lists the book
+moves, the book command switches it off, and a damaged binary book stops the program."""
+import os
+import re
+import struct
+import time
+import unittest
+
+import harness
+
+# "%2d%c %6d %4ld %8ld  " followed by the moves: one line per finished iteration.
+PROGRESS = re.compile(r"^[ \d]\d[.&-] +-?\d+ +-?\d+ +\d+  ")
+REPLY = re.compile(r"^\(your turn after my (\S+)\)$")
+
+
+def command_words():
+    """Command words of the language file, by message number."""
+    words = {}
+    with open(os.path.join(harness.SOURCE, "misc", "velmarch.lang")) as handle:
+        for line in handle:
+            match = re.match(r"^(\d{3}):eng:\{(.*)\}", line)
+            if match:
+                words[int(match.group(1))] = match.group(2)
+    return words
+
+
+def book_lines(lines):
+    """The listed book moves of a `bk` answer: (move, next, count) per indented line."""
+    return [tuple(line.split("\t")[1:]) for line in lines if line.startswith("\t")]
+
+
+class ShippedBook(unittest.TestCase):
+    def test_compiles_without_a_message_and_starts_quickly(self):
+        words = command_words()
+        work = harness.make_workdir(book=True)
+        started = time.time()
+        out, _, status = harness.run(words[180] + "\n", workdir=work)
+        first_start = time.time() - started
+        self.assertEqual(status, 0)
+        self.assertNotIn("matches = ", out)
+        self.assertNotIn("Illegal move", out)
+        self.assertIn("creating bookfile velmarch.dat  360000 30000\n", out)
+        with open(os.path.join(work, "velmarch.dat"), "rb") as handle:
+            used, slots, size = struct.unpack("<iii", handle.read(12))
+        self.assertGreater(used, 1000)
+        self.assertEqual((slots, size), (30000, 360000))
+
+        # The next start merges into the existing binary book: same records, nothing printed.
+        started = time.time()
+        out, _, status = harness.run(words[180] + "\n", workdir=work)
+        second_start = time.time() - started
+        self.assertEqual(status, 0)
+        self.assertNotIn("creating bookfile", out)
+        self.assertNotIn("matches = ", out)
+        with open(os.path.join(work, "velmarch.dat"), "rb") as handle:
+            self.assertEqual(struct.unpack("<i", handle.read(4))[0], used)
+        print("\nstart-up to quit with the shipped book: %.3f s (new binary book), %.3f s (existing)"
+              % (first_start, second_start))
+
+    def test_answers_e4_from_the_book_and_marks_it(self):
+        words = command_words()
+        engine = harness.Engine(args=["-l", "game.lst", "5"], book=True)
+        try:
+            engine.send(words[178])  # thinking output on: an iteration would show
+            engine.send(words[22])
+            engine.send("e4")
+            reply = REPLY.match(engine.expect(lambda l: REPLY.match(l) is not None)).group(1)
+            before_reply = list(engine.lines)
+            self.assertFalse([l for l in before_reply if PROGRESS.match(l)], "\n".join(before_reply))
+            self.assertIn("e4", [move for move, _, _ in book_lines(before_reply)])
+
+            # The book knows the position after the reply, with White to move.
+            engine.send(words[22])
+            engine.send(words[171])
+            engine.send(words[180])
+            self.assertEqual(engine.close(), 0)
+            after_reply = engine.lines[len(before_reply):]
+            self.assertTrue(book_lines(after_reply), "\n".join(after_reply))
+            with open(os.path.join(engine.workdir, "game.lst")) as handle:
+                listing = handle.read()
+            self.assertRegex(listing, r"(?m)^\s*e2e4 .*\s%s\s+-?\d+\s+Book\s" % re.escape(reply))
+        finally:
+            engine.kill()
+
+    def test_book_switched_off_the_program_searches(self):
+        words = command_words()
+        engine = harness.Engine(args=["-l", "game.lst", "1"], book=True)
+        try:
+            engine.send(words[134])
+            engine.send(words[178])
+            engine.send("e4")
+            engine.expect(lambda l: REPLY.match(l) is not None)
+            self.assertTrue([l for l in engine.lines if PROGRESS.match(l)], "\n".join(engine.lines))
+            engine.send(words[171])
+            engine.send(words[180])
+            self.assertEqual(engine.close(), 0)
+            with open(os.path.join(engine.workdir, "game.lst")) as handle:
+                self.assertNotIn("Book", handle.read())
+        finally:
+            engine.kill()
+
+
+class OwnBook(unittest.TestCase):
+    def test_single_line_book_is_followed_and_listed(self):
+        words = command_words()
+        engine = harness.Engine(args=["-b", "mine.book", "-B", "mine.dat", "5"],
+                                files={"mine.book": "[one line]\n1. e4 c5 2. Nf3 *\n"})
+        try:
+            engine.send(words[22])
+            engine.send("e4")
+            engine.expect("(your turn after my c7c5)")
+            engine.send(words[22])
+            engine.send(words[180])
+            self.assertEqual(engine.close(), 0)
+            lines = engine.lines
+            first = lines.index("\te4\tc5\t1")
+            self.assertEqual(lines[first + 1], "")  # the position's last record closes the answer
+            second = lines.index("\tNf3\t\t1")
+            self.assertEqual(lines[second + 1], "")
+            self.assertTrue(os.path.exists(os.path.join(engine.workdir, "mine.dat")))
+        finally:
+            engine.kill()
+
+    def test_out_of_book_the_program_searches(self):
+        words = command_words()
+        engine = harness.Engine(args=["-b", "mine.book", "1"], files={"mine.book": "e2e4 c7c5\n"})
+        try:
+            engine.send(words[178])
+            engine.send("d4")
+            engine.expect(lambda l: REPLY.match(l) is not None)
+            self.assertTrue([l for l in engine.lines if PROGRESS.match(l)])
+            engine.send(words[180])
+            self.assertEqual(engine.close(), 0)
+        finally:
+            engine.kill()
+
+
+class DamagedBinaryBook(unittest.TestCase):
+    def test_bad_headers_stop_the_program(self):
+        words = command_words()
+        cases = {
+            "no slots": struct.pack("<iii", 0, 0, 0),
+            "negative count": struct.pack("<iii", -1, 1, 12) + bytes(12),
+            "inconsistent size": struct.pack("<iii", 0, 2, 12) + bytes(24),
+            "short header": b"\x00\x00\x00",
+        }
+        for what, content in cases.items():
+            for text_book in (False, True):
+                files = {"velmarch.dat": content}
+                if text_book:
+                    files["velmarch.book"] = "e2e4 e7e5\n"
+                out, _, status = harness.run(words[180] + "\n", files=files)
+                self.assertEqual(status, 1, what)
+                self.assertIn("bad format velmarch.dat\n", out, what)
+
+
+if __name__ == "__main__":
+    harness.main()

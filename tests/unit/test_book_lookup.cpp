@@ -1,0 +1,295 @@
+// Book lookup and listing, on binary books written record by record: the weighted choice,
+// bad moves kept out of play, the misses, the listing format and the probe chain's ends.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "book/compiler.h"
+#include "book/lookup.h"
+#include "position/board.h"
+#include "position/fen.h"
+#include "position/geometry.h"
+#include "position/hashing.h"
+#include "position/movegen.h"
+#include "shell/catalogue.h"
+#include "shell/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint16_t code(const char* squares) {
+  return uint16_t(makeMoveCode((squares[1] - '1') * 8 + (squares[0] - 'a'), (squares[3] - '1') * 8 + (squares[2] - 'a')));
+}
+
+const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+struct Placed {
+  int slot;
+  BookRecord record;
+};
+
+class BookLookup : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    buildDistanceTables();
+    buildMoveTables();
+    buildHashCodes(1);
+  }
+
+  void SetUp() override {
+    for (auto& text : catalogue) text = "";
+    catalogue[1] = " pnbrqk";
+    catalogue[2] = " PNBRQK";
+    catalogue[3] = "abcdefgh";
+    catalogue[4] = "12345678";
+    char pattern[] = "/tmp/velmarch-lookup-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    previousDir = fs::current_path();
+    fs::current_path(dir);
+    textBookName = dir + "/none.book";
+    binaryBookName = dir + "/book.dat";
+    bookSize = 101;
+  }
+
+  void TearDown() override {
+    if (bookFile >= 0) close(bookFile);
+    bookFile = -1;
+    fs::current_path(previousDir);
+    fs::remove_all(dir);
+  }
+
+  // Sets up the position with the side to move as the user's side; returns that side.
+  static int setup(const std::string& fen) {
+    int side = WHITE;
+    std::string error;
+    EXPECT_TRUE(setupFromFen(fen, side, error)) << error;
+    opponentSide = side;
+    computerSide = side ^ 1;
+    return side;
+  }
+
+  // A record of the current position for side to move.
+  static BookRecord recordHere(int side, uint16_t move, uint16_t next, uint16_t count) {
+    return {hashCheck, bookKeyHigh(hashKey, side), move, next, count};
+  }
+
+  int home() const { return int(hashKey % uint32_t(bookSize)); }
+
+  // Writes a binary book of bookSize slots holding the records, and opens it as the program
+  // does (without a text book). The board stays as it was.
+  void writeBook(const std::vector<Placed>& records) {
+    std::vector<uint8_t> file(BOOK_HEADER_SIZE + size_t(bookSize) * BOOK_RECORD_SIZE, 0);
+    auto put = [&](size_t at, uint32_t value, int bytes) {
+      for (int i = 0; i < bytes; ++i) file[at + i] = uint8_t(value >> (8 * i));
+    };
+    put(0, uint32_t(records.size()), 4);
+    put(4, uint32_t(bookSize), 4);
+    put(8, uint32_t(bookSize * BOOK_RECORD_SIZE), 4);
+    for (const Placed& p : records) {
+      size_t at = BOOK_HEADER_SIZE + size_t(p.slot) * BOOK_RECORD_SIZE;
+      put(at, p.record.check, 4);
+      put(at + 4, p.record.keyHigh, 2);
+      put(at + 6, p.record.move, 2);
+      put(at + 8, p.record.next, 2);
+      put(at + 10, p.record.count, 2);
+    }
+    std::ofstream(binaryBookName, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    // loadBook puts the board back at the start; keep the position under test.
+    uint32_t key = hashKey;
+    std::string fen = positionToFen(opponentSide);
+    loadBook();
+    setup(fen);
+    ASSERT_EQ(hashKey, key);
+  }
+
+  static std::string listing(int side) {
+    fflush(stdout);
+    testing::internal::CaptureStdout();
+    listBookMoves(side);
+    fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+  }
+
+  static void generateRoot(int side) {
+    plyStart[1] = 0;
+    generateLegalMoves(side, 1);
+  }
+
+  static const TreeEntry* rootMove(const char* squares) {
+    for (int i = plyStart[1]; i < plyStart[2]; ++i)
+      if (makeMoveCode(moveTree[i].from, moveTree[i].to) == code(squares)) return &moveTree[i];
+    return nullptr;
+  }
+
+  std::string dir;
+  fs::path previousDir;
+};
+
+TEST_F(BookLookup, ListingShowsEveryRecordOfThePositionInChainOrder) {
+  int side = setup(START);
+  int h = home();
+  writeBook({{h, recordHere(side, code("e2e4"), code("e7e5"), 5)},
+             {(h + 1) % bookSize, {hashCheck ^ 1, bookKeyHigh(hashKey, side), code("a2a3") | BOOK_LAST, 0, 9}},  // another position
+             {(h + 2) % bookSize, recordHere(side, code("d2d4") | BOOK_BAD | BOOK_LAST, 0, 1)},
+             {(h + 3) % bookSize, recordHere(side, code("c2c4") | BOOK_LAST, 0, 1)}});  // after the newest: not reached
+  EXPECT_EQ(listing(side), "\n\te4\te5\t5\n\td4?\t\t1\n\n");
+  EXPECT_EQ(listing(side ^ 1), "\n");  // the same board with the other side to move
+
+  // A chain that ends at an empty slot before the newest record: no closing empty line.
+  writeBook({{h, recordHere(side, code("g1f3"), code("g8f6"), 2)}});
+  EXPECT_EQ(listing(side), "\n\tNf3\tNf6\t2\n");
+
+}
+
+TEST_F(BookLookup, ChainWrapsFromTheLastSlotToTheFirst) {
+  int side = setup(START);
+  // Find a table size that puts the start position's home slot last.
+  for (bookSize = 2; bookSize < 5000; ++bookSize)
+    if (hashKey % uint32_t(bookSize) == uint32_t(bookSize - 1)) break;
+  ASSERT_LT(bookSize, 5000);
+  writeBook({{bookSize - 1, recordHere(side, code("g1f3"), 0, 2)}, {0, recordHere(side, code("b1c3") | BOOK_LAST, 0, 3)}});
+  EXPECT_EQ(listing(side), "\n\tNf3\t\t2\n\tNc3\t\t3\n\n");
+}
+
+TEST_F(BookLookup, EmptyBookListsNothingAndEveryProbeIsAMiss) {
+  int side = setup(START);
+  writeBook({});
+  EXPECT_EQ(bookMissesLeft, 0);
+  EXPECT_EQ(listing(side), "");
+  bookMissesLeft = 8;
+  generateRoot(side);
+  EXPECT_EQ(probeBook(side), 0);
+  EXPECT_EQ(bookMissesLeft, 7);
+}
+
+// The choice is drawn from the generator seeded with the seconds clock: r = first draw mod the
+// total count, the first record taking r < 3 and the second the rest.
+TEST_F(BookLookup, ChoiceIsWeightedByTheCounts) {
+  int side = setup(START);
+  int h = home();
+  writeBook({{h, recordHere(side, code("e2e4"), code("c7c5"), 3)}, {(h + 1) % bookSize, recordHere(side, code("d2d4") | BOOK_LAST, code("g8f6"), 1)}});
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    time_t before = time(nullptr);
+    seedRandom(uint32_t(before));
+    bool first = nextRandom() % 4 < 3;
+    generateRoot(side);
+    int hit = probeBook(side);
+    if (time(nullptr) != before) continue;  // the second changed under the probe
+    ASSERT_EQ(hit, 1);
+    const char* expected = first ? "e2e4" : "d2d4";
+    EXPECT_EQ(makeMoveCode(moveTree[0].from, moveTree[0].to), code(expected));
+    EXPECT_EQ(moveTree[0].score, 0);
+    EXPECT_TRUE(moveTree[0].flags & BOOK);
+    EXPECT_EQ(predictedReply, first ? code("c7c5") : code("g8f6"));
+    EXPECT_EQ(bookMissesLeft, 8);
+    return;
+  }
+  FAIL() << "the clock kept changing under the probe";
+}
+
+TEST_F(BookLookup, BadMovesAreNeverChosen) {
+  int side = setup(START);
+  int h = home();
+  writeBook({{h, recordHere(side, code("e2e4") | BOOK_BAD, code("e7e5"), 50)},
+             {(h + 1) % bookSize, recordHere(side, code("d2d4") | BOOK_LAST, code("d7d5"), 1)}});
+  for (int i = 0; i < 3; ++i) {
+    generateRoot(side);
+    ASSERT_EQ(probeBook(side), 1);
+    EXPECT_EQ(makeMoveCode(moveTree[0].from, moveTree[0].to), code("d2d4"));
+    EXPECT_EQ(rootMove("e2e4")->score, EXCLUDED_SCORE);
+    EXPECT_EQ(predictedReply, code("d7d5"));
+  }
+}
+
+TEST_F(BookLookup, OnlyBadMovesIsAMissThatLeavesThemExcluded) {
+  int side = setup(START);
+  int h = home();
+  writeBook({{h, recordHere(side, code("e2e4") | BOOK_BAD, 0, 4)}, {(h + 1) % bookSize, recordHere(side, code("d2d4") | BOOK_BAD | BOOK_LAST, 0, 1)}});
+  generateRoot(side);
+  predictedReply = 0x0C14;
+  EXPECT_EQ(probeBook(side), 0);
+  EXPECT_EQ(bookMissesLeft, 7);
+  EXPECT_EQ(rootMove("e2e4")->score, EXCLUDED_SCORE);
+  EXPECT_EQ(rootMove("d2d4")->score, EXCLUDED_SCORE);
+  EXPECT_GT(moveTree[0].score, EXCLUDED_SCORE);  // the best of the others leads
+  EXPECT_EQ(predictedReply, 0x0C14);
+  for (int i = plyStart[1]; i < plyStart[2]; ++i) EXPECT_FALSE(moveTree[i].flags & BOOK);
+}
+
+// When every root move is a bad book move, the last one found keeps its score: the side must
+// still have something to play.
+TEST_F(BookLookup, TheLastRootMoveIsNotExcluded) {
+  int side = setup("k7/8/8/8/8/8/8/K7 w - - 0 1");
+  int h = home();
+  writeBook({{h, recordHere(side, code("a1a2") | BOOK_BAD, 0, 1)},
+             {(h + 1) % bookSize, recordHere(side, code("a1b1") | BOOK_BAD, 0, 1)},
+             {(h + 2) % bookSize, recordHere(side, code("a1b2") | BOOK_BAD | BOOK_LAST, 0, 1)}});
+  generateRoot(side);
+  ASSERT_EQ(plyStart[2], 3);
+  int16_t lastScore = rootMove("a1b2")->score;
+  EXPECT_EQ(probeBook(side), 0);
+  EXPECT_EQ(rootMove("a1a2")->score, EXCLUDED_SCORE);
+  EXPECT_EQ(rootMove("a1b1")->score, EXCLUDED_SCORE);
+  EXPECT_EQ(rootMove("a1b2")->score, lastScore);
+  EXPECT_EQ(makeMoveCode(moveTree[0].from, moveTree[0].to), code("a1b2"));
+}
+
+TEST_F(BookLookup, MissesCountDown) {
+  int side = setup(START);
+  int h = home();
+  writeBook({{h, recordHere(side, code("e2e5") | BOOK_LAST, 0, 1)},  // no such move here
+             {(h + 7) % bookSize, {1, 2, code("a2a3") | BOOK_LAST, 0, 1}}});
+  // A record whose move is not legal here: a miss, and no move is left marked as a book move.
+  generateRoot(side);
+  EXPECT_EQ(probeBook(side), 0);
+  EXPECT_EQ(bookMissesLeft, 7);
+  for (int i = plyStart[1]; i < plyStart[2]; ++i) EXPECT_FALSE(moveTree[i].flags & BOOK);
+
+  // A position the book does not know.
+  setup("rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1");
+  generateRoot(BLACK);
+  EXPECT_EQ(probeBook(BLACK), 0);
+  EXPECT_EQ(bookMissesLeft, 6);
+}
+
+// With every slot taken and the position absent, the chain has no empty end: one round of the
+// table is the end.
+TEST_F(BookLookup, FullTableEndsTheChainAfterOneRound) {
+  int side = setup(START);
+  bookSize = 7;
+  std::vector<Placed> records;
+  for (int i = 0; i < bookSize; ++i) records.push_back({i, {uint32_t(i + 1), 0, code("a2a3"), 0, 1}});
+  writeBook(records);
+  EXPECT_EQ(listing(side), "\n");
+  generateRoot(side);
+  EXPECT_EQ(probeBook(side), 0);
+  EXPECT_EQ(bookMissesLeft, 7);
+}
+
+// A position with more records than the candidate list holds offers only its first ones.
+TEST_F(BookLookup, RecordsBeyondTheCandidateListAreIgnored) {
+  int side = setup(START);
+  bookSize = 1009;
+  int h = home();
+  std::vector<Placed> records;
+  for (int i = 0; i < 130; ++i) {
+    uint16_t move = i < 128 ? uint16_t(0x3000 + i) : (i == 128 ? code("e2e4") : code("d2d4") | BOOK_LAST);
+    records.push_back({(h + i) % bookSize, recordHere(side, move, 0, i < 128 ? 0 : 1)});
+  }
+  writeBook(records);
+  generateRoot(side);
+  EXPECT_EQ(probeBook(side), 0);  // the first 128 carry no weight
+  std::string list = listing(side);
+  EXPECT_NE(list.find("\te4\t\t1\n\td4\t\t1\n\n"), std::string::npos);
+}
+
+}  // namespace
