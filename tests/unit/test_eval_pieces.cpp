@@ -190,6 +190,19 @@ TEST_F(Pieces, RammedPawnsCostOnlyTheProgram) {
   EXPECT_EQ(scorePawn(sq("e4"), WHITE) - whiteAsProgram, -rammedPawnPenalty);
 }
 
+TEST_F(Pieces, KingSafetyAgainstQueenAndBishop) {
+  // Stage 4 (safety weight 24), late stage 0. Black's queen h4 and bishop d6 bear on the
+  // White king's corner.
+  setUp("r5k1/5ppp/3b4/8/7q/8/5PPP/R1BQ2K1 w - - 0 1");
+  ASSERT_EQ(stage, 4);
+  ASSERT_EQ(kingSafetyWeight, 24);
+  // Diagonals from g1 reach f2 (queen only, the king covers it: -3) and h2 (queen and
+  // bishop: counted), so KING_SAFETY[1] * 24 / 16 = -12. Next to the king Black outguns
+  // White on h2 and f2 (two weak squares: -24), and on h2 the queen is backed by the
+  // bishop where only the king defends (-96). Table (6 * 4) / 10 = 2, king moved -8.
+  EXPECT_EQ(scoreKing(sq("g1"), WHITE), 2 - 3 - 12 - 96 - 24 - 8);
+}
+
 TEST_F(Pieces, KingScoreWithoutSafetyFromStageEight) {
   // Stage 8 (queen against rook and knight): no safety block. Black's king on g8 with
   // no h-pawn against a queen costs the program 270 when it plays Black.
