@@ -1,5 +1,15 @@
 #include "search/clock.h"
 
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "position/board.h"
+#include "search/search.h"
+#include "shell/catalogue.h"
+#include "shell/input.h"
+#include "shell/settings.h"
+
 int32_t clockStart = 0;
 int32_t elapsedTime = 0;
 int32_t timeControlActive = 1;
@@ -14,10 +24,313 @@ int32_t movesLeft[2] = {};
 int32_t moveTimeCharge = 0;
 int32_t ResponseTime = 0, ExtraTime = 0, AddTime = 0, TCcount = 0;
 
-void checkClock(int) {}
-void startTimeControlPeriod() {}
-void readTimeControl(const char*) {}
-void setOwnClock(const char*) {}
-void setOpponentClock(const char*) {}
-void adjustMovesLeft(int) {}
-void bookOpponentMove() {}
+namespace {
+
+constexpr int64_t NUMBER_CEILING = 1000000000000LL;  // digits beyond this only mark "huge"
+
+int32_t bounded(int64_t value, int64_t limit) {
+  return static_cast<int32_t>(value < -limit ? -limit : value > limit ? limit : value);
+}
+
+int32_t boundedTime(int64_t centiseconds) { return bounded(centiseconds, CLOCK_LIMIT); }
+
+// Interval arithmetic modulo 2^32, the way clockNow wraps.
+int32_t wrappedDifference(int32_t later, int32_t earlier) {
+  return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
+}
+
+int32_t wrappedSum(int32_t time, int32_t delta) {
+  return static_cast<int32_t>(static_cast<uint32_t>(time) + static_cast<uint32_t>(delta));
+}
+
+// Reads the numbers of a time-control or clock text. Numbers are decimal with an optional
+// minus; a word that is no number reads as 0 (and is passed over).
+struct TimeScanner {
+  const char* at;
+
+  char peek() const { return *at; }
+  bool atEnd() const { return *at == '\0'; }
+  void skipSpaces() {
+    while (*at == ' ' || *at == '\t' || *at == '\r' || *at == '\n') ++at;
+  }
+  void skipWord() {
+    while (*at != '\0' && *at != ' ' && *at != '\t') ++at;
+  }
+  int64_t number() {
+    const char* start = at;
+    bool negative = *at == '-';
+    if (negative) ++at;
+    if (*at < '0' || *at > '9') {
+      at = start;
+      while (*at != '\0' && std::strchr(" \t\r\n:+", *at) == nullptr) ++at;
+      return 0;
+    }
+    int64_t value = 0;
+    for (; *at >= '0' && *at <= '9'; ++at)
+      if (value < NUMBER_CEILING) value = value * 10 + (*at - '0');
+    return negative ? -value : value;
+  }
+};
+
+struct Period {
+  int64_t moves = 0, minutes = 0, seconds = 0, increment = 0;  // increment in seconds here
+};
+
+bool periodFits(const Period& p) {
+  return p.moves >= 0 && p.minutes >= 0 && p.seconds >= 0 && p.increment >= 0 &&
+         p.moves <= MAX_PERIOD_MOVES && p.minutes <= MAX_PERIOD_SECONDS &&
+         p.seconds <= MAX_PERIOD_SECONDS && 60 * p.minutes + p.seconds <= MAX_PERIOD_SECONDS &&
+         p.increment <= MAX_INCREMENT_SECONDS;
+}
+
+// One period text: "M:S [I]", "N M[:S] [I]" or "N". Sets more when a '+' asks for a
+// further period. False when a number is negative or too large.
+bool parsePeriod(const char* text, Period& period, bool& more) {
+  period = Period{};
+  TimeScanner scan{text};
+  scan.skipSpaces();
+  const int64_t first = scan.number();
+  auto endsHere = [&scan] { return scan.atEnd() || scan.peek() == '+'; };
+  auto readIncrement = [&] {
+    scan.skipSpaces();
+    if (!endsHere()) period.increment = scan.number();
+  };
+  if (scan.peek() == ':') {
+    scan.at++;
+    period.minutes = first;
+    if (!endsHere() && scan.peek() != ' ' && scan.peek() != '\t') period.seconds = scan.number();
+    readIncrement();
+  } else {
+    scan.skipSpaces();
+    if (endsHere()) {
+      period.minutes = first;
+    } else {
+      period.moves = first;
+      period.minutes = scan.number();
+      if (scan.peek() == ':') {
+        scan.at++;
+        if (!endsHere() && scan.peek() != ' ' && scan.peek() != '\t') period.seconds = scan.number();
+      }
+      readIncrement();
+    }
+  }
+  scan.skipSpaces();
+  while (!endsHere()) {  // whatever else the line holds is not part of the period
+    scan.skipWord();
+    scan.skipSpaces();
+  }
+  more = scan.peek() == '+';
+  return periodFits(period);
+}
+
+bool isBlankText(const char* text) {
+  while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n') ++text;
+  return *text == '\0';
+}
+
+// The period text of a time-control line: what follows the first time-control word.
+const char* periodText(const char* text) {
+  for (int k : {169, 217}) {
+    const char* word = message(k);
+    const char* found = std::strstr(text, word);
+    if (found != nullptr) return found + std::strlen(word);
+  }
+  return "";
+}
+
+void refuseTimeControl() { std::printf("%s\n", message(220)); }
+
+// The time of a clock command in centiseconds ("T" or "M:S") and its optional move count.
+// False when the text asks for more than any clock can hold or for a negative move count.
+bool parseClockCommand(const char* text, int64_t& time, int64_t& moves) {
+  TimeScanner scan{text};
+  scan.skipSpaces();
+  scan.skipWord();  // the command word
+  scan.skipSpaces();
+  time = scan.number();
+  if (scan.peek() == ':') {
+    scan.at++;
+    const int64_t seconds = scan.number();
+    time = (60 * time + seconds) * 100;
+  }
+  scan.skipSpaces();
+  moves = scan.atEnd() ? 0 : scan.number();
+  return time <= MAX_CLOCK_SETTING && moves >= 0 && moves <= MAX_PERIOD_MOVES;
+}
+
+// The clock a clock command sets: a second less than it says, and never below 10 cs.
+int32_t clockSetting(int64_t time) { return static_cast<int32_t>(time - 100 < 10 ? 10 : time - 100); }
+
+int64_t sumOf(const int32_t (&times)[4]) {
+  return static_cast<int64_t>(times[0]) + times[1] + times[2] + times[3];
+}
+
+// Plans more moves when the program is behind on the clock or has been spending more
+// per move than its opponent, fewer when it is well ahead.
+void correctMovesLeft(int side, int32_t own, int32_t other) {
+  const int32_t o = own / 100, t = other / 100;  // seconds
+  const int64_t mine = sumOf(computerMoveTimes) / 400, theirs = sumOf(opponentMoveTimes) / 400;
+  int e = o < t ? 2 : 0;
+  if (static_cast<int64_t>(t) - o > 60 || (o < t && o < 120)) e += 1;
+  if (static_cast<int64_t>(o) - t > 60 && mine < theirs) e -= 1;
+  if (mine > theirs)
+    e += 2;
+  else if (o > t && mine < theirs)
+    e = -1;
+  if (static_cast<int64_t>(o) > static_cast<int64_t>(t) + 60) e = -1;
+  const int64_t planned = static_cast<int64_t>(movesLeft[side]) + e;
+  movesLeft[side] = planned < 15 ? 15 : bounded(planned, CLOCK_LIMIT);
+}
+
+}  // namespace
+
+int32_t clockNow() {
+  const uint32_t seconds = static_cast<uint32_t>(std::time(nullptr));
+  return static_cast<int32_t>(seconds * 100u);
+}
+
+void checkClock(int mode) {
+  if (inputWaiting()) {
+    if (!settings.searchStopped) settings.searchInterrupted = 1;
+    settings.computerPlaysBoth = 0;
+  }
+  const int32_t since = wrappedDifference(clockNow(), clockStart);
+  elapsedTime = since < 0 ? 0 : since;
+  nextTimeCheck = nodeCount + 4000;
+  if (mode == CLOCK_RESTART) {
+    if (elapsedTime > static_cast<int64_t>(ResponseTime) + ExtraTime && iterationDepth > 2)
+      settings.searchStopped = 1;
+    clockStart = clockNow();
+  }
+}
+
+void startTimeControlPeriod() {
+  timeControlActive = 0;
+  settings.suddenDeath = 0;
+  movesLeft[WHITE] = movesLeft[BLACK] = 0;
+  if (tcPeriods > 0) {
+    if (tcNextPeriod >= 0 && tcNextPeriod < tcPeriods && tcNextPeriod < 3) {
+      currentMoves = tcMoves[tcNextPeriod];
+      currentMinutes = tcMinutes[tcNextPeriod];
+      currentSeconds = tcSeconds[tcNextPeriod];
+      currentIncrement = tcIncrement[tcNextPeriod];
+      ++tcNextPeriod;
+    }
+    if (currentMinutes + currentSeconds != 0) {
+      timeControlActive = 1;
+      if (currentMoves == 0) {
+        // A game without a move count is planned over a number of moves that grows with
+        // its length; 40 moves' worth of increment counts as part of the time.
+        int32_t total = (currentSeconds + 60 * currentMinutes + 40 * (currentIncrement / 100)) / 60;
+        total = total < 0 ? 0 : total > 20 ? 20 : total;
+        currentMoves = estimatedMoves[total];
+        settings.suddenDeath = 1;
+      }
+      movesLeft[WHITE] = movesLeft[BLACK] = currentMoves;
+      // Time not spent in a period carries into the next.
+      const int64_t periodTime = (60 * static_cast<int64_t>(currentMinutes) + currentSeconds) * 100;
+      for (int side : {WHITE, BLACK}) timeLeft[side] = boundedTime(timeLeft[side] + periodTime);
+    }
+  }
+  singleMovePeriod = currentMoves == 1;
+  elapsedTime = 0;
+  checkClock(CLOCK_RESTART);
+}
+
+void readTimeControl(const char* text) {
+  const char* rest = periodText(text);
+  char line[LINE_BUFFER];
+  if (isBlankText(rest)) {
+    printMessage(61);
+    readLine(line, sizeof line);
+    rest = line;
+  }
+  // Every period is read and checked before anything changes.
+  Period periods[3];
+  int count = 0;
+  for (;;) {
+    bool more = false;
+    if (!parsePeriod(rest, periods[count], more)) {
+      refuseTimeControl();
+      return;
+    }
+    ++count;
+    if (!more || count == 3) break;
+    printMessage(61);
+    readLine(line, sizeof line);
+    rest = line;
+  }
+
+  tcNextPeriod = 0;
+  tcPeriods = count;
+  for (int k = 0; k < count; ++k) {
+    tcMoves[k] = static_cast<int32_t>(periods[k].moves);
+    tcMinutes[k] = static_cast<int32_t>(periods[k].minutes);
+    tcSeconds[k] = static_cast<int32_t>(periods[k].seconds);
+    tcIncrement[k] = static_cast<int32_t>(periods[k].increment * 100);
+  }
+  timeLeft[WHITE] = timeLeft[BLACK] = 0;
+  startTimeControlPeriod();
+  if (currentMoves == 1) {
+    // One move per period is a fixed time per move.
+    timeControlActive = 0;
+    MaxResponseTime = (60 * currentMinutes + currentSeconds) * 100;
+  }
+}
+
+void setOwnClock(const char* text) {
+  int64_t time = 0, moves = 0;
+  if (!parseClockCommand(text, time, moves)) {
+    refuseTimeControl();
+    return;
+  }
+  const int32_t setting = clockSetting(time);
+  int32_t& lastTime = computerMoveTimes[static_cast<uint32_t>(computerTimeSlot) % 4];
+  lastTime = boundedTime(static_cast<int64_t>(lastTime) + timeLeft[computerSide] - setting);
+  timeLeft[computerSide] = setting;
+  if (moves != 0) movesLeft[computerSide] = static_cast<int32_t>(moves);
+}
+
+void setOpponentClock(const char* text) {
+  int64_t time = 0, moves = 0;
+  if (!parseClockCommand(text, time, moves)) {
+    refuseTimeControl();
+    return;
+  }
+  // The opponent's clock is running: move the start of its interval so that booking its
+  // move leaves the clock at the setting, less the time that passes from now on.
+  checkClock(CLOCK_REFRESH);
+  const int32_t shift =
+      boundedTime(static_cast<int64_t>(elapsedTime) - timeLeft[opponentSide] + clockSetting(time));
+  elapsedTime = boundedTime(static_cast<int64_t>(elapsedTime) - shift);
+  clockStart = wrappedSum(clockStart, shift);
+  if (moves != 0) movesLeft[opponentSide] = static_cast<int32_t>(moves);
+}
+
+void adjustMovesLeft(int point) {
+  if (point == POINT_A) {
+    if (settings.suddenDeath || currentIncrement != 0) {
+      if (gameLength >= 8) correctMovesLeft(computerSide, timeLeft[computerSide], timeLeft[BLACK]);
+    } else if (movesLeft[BLACK] == 0 && timeControlActive) {
+      startTimeControlPeriod();
+    }
+  } else if (point == POINT_B) {
+    if (settings.suddenDeath) {
+      if (gameLength >= 8) correctMovesLeft(BLACK, timeLeft[BLACK], timeLeft[opponentSide]);
+    } else if (movesLeft[BLACK] == 0 && timeControlActive) {
+      startTimeControlPeriod();
+    }
+  }
+}
+
+void bookOpponentMove() {
+  checkClock(CLOCK_RESTART);
+  if (gameLength >= 0 && gameLength < GAME_RECORD_SIZE)
+    gameRecord[gameLength].time = static_cast<int32_t>((static_cast<int64_t>(elapsedTime) + 50) / 100);
+  if (timeControlActive) {
+    timeLeft[opponentSide] =
+        boundedTime(static_cast<int64_t>(timeLeft[opponentSide]) + currentIncrement - elapsedTime);
+    opponentMoveTimes[static_cast<uint32_t>(opponentTimeSlot) % 4] = elapsedTime;
+    movesLeft[opponentSide] -= 1;
+  }
+}

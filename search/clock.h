@@ -2,6 +2,7 @@
 // The clock (whole seconds, in centiseconds), the time-control periods, both sides' clocks,
 // and the look for input waiting on standard input.
 
+#include <array>
 #include <cstdint>
 
 // All times in centiseconds.
@@ -24,6 +25,22 @@ constexpr int CLOCK_RESTART = 1;  // refresh, check for overrun, start a new int
 constexpr int CLOCK_SEARCH = 2;
 constexpr int POINT_A = 1;  // after the opponent's move
 constexpr int POINT_B = 2;  // after the program's move
+
+// Moves planned for a period without a move count, by the game's total minutes (20: longer).
+constexpr std::array<int32_t, 21> estimatedMoves = {75, 75, 60, 55, 55, 55, 55, 58, 55, 56, 60,
+                                                    64, 68, 72, 76, 80, 84, 88, 90, 94, 98};
+
+// Limits of what a time control may ask for. They keep every clock, its sums over periods
+// and the budget arithmetic of the search (which doubles and adds times) inside 32 bits.
+constexpr int64_t MAX_PERIOD_SECONDS = 5000000;  // about 58 days for one period or one move
+constexpr int64_t MAX_PERIOD_MOVES = 10000;
+constexpr int64_t MAX_INCREMENT_SECONDS = 3600;
+constexpr int64_t MAX_CLOCK_SETTING = MAX_PERIOD_SECONDS * 100;  // largest clock command, cs
+constexpr int64_t CLOCK_LIMIT = 1000000000;  // clocks and move times are kept within ±this
+
+// The system time in centiseconds, read in whole seconds. It wraps around 2^32; intervals
+// are taken as differences, which stay right across the wrap.
+int32_t clockNow();
 
 void checkClock(int mode);
 void startTimeControlPeriod();

@@ -192,3 +192,11 @@ void printMessage(int k, ...) {
   std::vprintf(catalogue[k], arguments);
   va_end(arguments);
 }
+
+void printErrorMessage(int k, ...) {
+  if (k < 0 || k >= CATALOGUE_SIZE || catalogue[k] == nullptr) return;
+  va_list arguments;
+  va_start(arguments, k);
+  std::vfprintf(stderr, catalogue[k], arguments);
+  va_end(arguments);
+}

@@ -14,3 +14,6 @@ void loadCatalogue(const char* language);
 // Prints message k as a printf format with the arguments. Every format message is checked
 // against the arguments it is printed with when the catalogue is loaded.
 void printMessage(int k, ...);
+
+// The same on standard error (option -v and the wrong-option text).
+void printErrorMessage(int k, ...);

@@ -1,13 +1,388 @@
 #include "shell/program.h"
 
-int runProgram(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  return 0;
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+
+#include "book/compiler.h"
+#include "eval/evaluate.h"
+#include "eval/examine.h"
+#include "eval/pieces.h"
+#include "position/board.h"
+#include "position/geometry.h"
+#include "position/hashing.h"
+#include "position/movegen.h"
+#include "search/clock.h"
+#include "search/posfile.h"
+#include "search/search.h"
+#include "search/selection.h"
+#include "search/ttable.h"
+#include "shell/catalogue.h"
+#include "shell/commands.h"
+#include "shell/settings.h"
+
+namespace {
+
+constexpr long long NUMBER_CEILING = 1000000000000LL;  // more digits only mark a huge number
+
+// Options that the first new game overwrites and start-up applies again afterwards.
+struct StartOptions {
+  int32_t noPonder = 1;  // -a
+  int32_t useHash = 1;  // -h
+  bool threatGiven = false, evalGiven = false, pvsGiven = false, windowGiven = false;
+  int32_t threat = 1, evalSwitch = 1, pvs = 0;
+  int32_t window = 50;  // -xN
+};
+
+// A decimal number at the start of text, the way atoi reads it, but saturating instead of
+// overflowing. end is set behind the digits.
+long long leadingNumber(const char* text, const char** end = nullptr) {
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  bool negative = false;
+  if (*p == '-' || *p == '+') negative = *p++ == '-';
+  long long value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p)
+    if (value < NUMBER_CEILING) value = value * 10 + (*p - '0');
+  if (end != nullptr) *end = p;
+  return negative ? -value : value;
 }
 
-void startNewGame() {}
-void exitProgram() { for (;;) {} }
-void onInterrupt(int) {}
-void onTerminate(int) {}
-void installInterruptHandler() {}
+long long clamp(long long value, long long low, long long high) {
+  return value < low ? low : value > high ? high : value;
+}
+
+int32_t int32Value(const char* text) {
+  return static_cast<int32_t>(clamp(leadingNumber(text), -1000000000LL, 1000000000LL));
+}
+
+int16_t int16Value(const char* text) {
+  return static_cast<int16_t>(clamp(leadingNumber(text), INT16_MIN, INT16_MAX));
+}
+
+[[noreturn]] void refuseOption() {
+  printErrorMessage(113);
+  std::exit(1);
+}
+
+// A wrong pair prints the text as a format, a wrong count (or a value out of range) as a
+// line; the format gets a line end too, so the shell prompt does not follow on its line.
+[[noreturn]] void refuseTimeArguments(bool asFormat) {
+  if (asFormat) {
+    printMessage(220);
+    std::fputs("\n", stdout);
+  } else {
+    std::printf("%s\n", message(220));
+  }
+  std::exit(1);
+}
+
+void copyName(char* buffer, const char* name) {
+  // A name cut to fit would be another file's name.
+  if (std::strlen(name) >= static_cast<size_t>(FILE_NAME_BUFFER)) refuseOption();
+  std::strcpy(buffer, name);
+}
+
+// Options -c and -t do their work and end the process; -v ends it too.
+[[noreturn]] void createPositionFileAndExit(const char* text) {
+  const long long n = leadingNumber(text);
+  const int64_t count = n < 0 ? 1 : n < 24 ? int64_t{1} << n : n;
+  createPositionFile(count);
+  std::exit(0);
+}
+
+// Reads the options from argument first on; returns the index of the first argument that
+// is not an option.
+int readOptions(int argc, char** argv, int first, StartOptions& options) {
+  int i = first;
+  while (i < argc && (argv[i][0] == '-' || argv[i][0] == '+')) {
+    const char* argument = argv[i];
+    const int32_t on = argument[0] == '+';
+    const char letter = argument[1];
+    // Switches.
+    switch (letter) {
+      case 'D': settings.optionD = on; ++i; continue;
+      case 'E': options.threat = on; options.threatGiven = true; ++i; continue;
+      case 'F': settings.optionF = on; ++i; continue;
+      case 'N': settings.optionN = on; ++i; continue;
+      case 'V': settings.optionV = on; ++i; continue;
+      case 'a': options.noPonder = on; ++i; continue;
+      case 'e': options.evalSwitch = on; options.evalGiven = true; ++i; continue;
+      case 'h': options.useHash = on; ++i; continue;
+      case 'p': options.pvs = on; options.pvsGiven = true; ++i; continue;
+      case 'x':
+        options.window = int16Value(argument + 2);
+        options.windowGiven = true;
+        ++i;
+        continue;
+      case 't':
+        listPositionFile();
+        std::exit(0);
+      case 'v':
+        printErrorMessage(102, VERSION_STRING, PATCH_LEVEL);
+        std::exit(1);
+      default:
+        break;
+    }
+    if (std::strchr("ABHPSTbclrs", letter) == nullptr || letter == '\0') refuseOption();
+    // Value options: without a value, option processing ends; -c without its count would
+    // start a game nobody asked for, so it is refused.
+    if (i + 1 >= argc) {
+      if (letter == 'c') refuseOption();
+      return argc;
+    }
+    const char* value = argv[i + 1];
+    i += 2;
+    switch (letter) {
+      case 'A': ttableAgeStep = int32Value(value); break;
+      case 'B': binaryBookName = value; break;
+      case 'H': hashdepth = int16Value(value); break;
+      case 'P': bookMaxPlies = int32Value(value); break;
+      case 'S': {
+        // The book file holds 12 bytes a slot, its size counted in 32 bits.
+        const long long slots = leadingNumber(value);
+        if (slots < 1 || slots > INT32_MAX / BOOK_RECORD_SIZE) refuseOption();
+        bookSize = static_cast<int32_t>(slots);
+        break;
+      }
+      case 'T': {
+        const long long entries = leadingNumber(value);
+        if (entries < 0 || entries > (1LL << 30)) refuseOption();
+        ttableSize = entries <= 8000 ? 8001u : static_cast<uint32_t>(entries);
+        break;
+      }
+      case 'b': textBookName = value; break;
+      case 'c': createPositionFileAndExit(value);
+      case 'l': copyName(listFileName, value); break;
+      case 'r': ttableProbeLimit = static_cast<int32_t>(clamp(leadingNumber(value), -1000000000LL, 7)); break;
+      case 's': copyName(saveFileName, value); break;
+      default: break;
+    }
+  }
+  return i;
+}
+
+// minutes[:seconds] or a plain number, from the start of text; false for a negative or
+// too large time.
+bool readMinutesAndSeconds(const char* text, long long& minutes, long long& seconds, bool& withColon) {
+  const char* end = nullptr;
+  minutes = leadingNumber(text, &end);
+  withColon = *end == ':';
+  seconds = withColon ? leadingNumber(end + 1) : 0;
+  return minutes >= 0 && seconds >= 0 && minutes <= MAX_PERIOD_SECONDS && seconds <= MAX_PERIOD_SECONDS &&
+         60 * minutes + seconds <= MAX_PERIOD_SECONDS;
+}
+
+// The arguments after the options: nothing (the default), a time per move, or one pair of
+// moves and minutes[:seconds] per period.
+void readTimeArguments(int count, char** arguments) {
+  if (count == 0) return;
+  if (count == 1) {
+    long long first = 0, second = 0;
+    bool withColon = false;
+    if (!readMinutesAndSeconds(arguments[0], first, second, withColon)) refuseTimeArguments(false);
+    // A plain number is seconds; m:s is minutes and seconds.
+    MaxResponseTime = static_cast<int32_t>(withColon ? first * 6000 + second * 100 : first * 100);
+    tcMoves[0] = tcMinutes[0] = tcSeconds[0] = tcIncrement[0] = 0;
+    return;
+  }
+  if (count > 6 || count % 2 != 0) refuseTimeArguments(false);
+  for (int k = 0; k < count / 2; ++k) {
+    const long long moves = leadingNumber(arguments[2 * k]);
+    long long minutes = 0, seconds = 0;
+    bool withColon = false;
+    const bool fits = readMinutesAndSeconds(arguments[2 * k + 1], minutes, seconds, withColon) &&
+                      moves >= 0 && moves <= MAX_PERIOD_MOVES;
+    if (!fits) refuseTimeArguments(false);
+    if (k > 0 && (moves == 0 || (minutes == 0 && seconds == 0))) refuseTimeArguments(true);
+    tcMoves[k] = static_cast<int32_t>(moves);
+    tcMinutes[k] = static_cast<int32_t>(minutes);
+    tcSeconds[k] = static_cast<int32_t>(seconds);
+    tcIncrement[k] = 0;
+  }
+  tcPeriods = count / 2;
+}
+
+void ignoreTermination() {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+void runMainLoop() {
+  for (;;) {
+    opponentTimeSlot = (opponentTimeSlot + 1) % 4;
+    if (settings.computerPlaysBoth && !settings.gameOver)
+      chooseMove(opponentSide, CHOOSE_PLAY);
+    else
+      readCommands();
+    if (opponentSide == BLACK) adjustMovesLeft(POINT_A);  // a full move is complete
+    computerTimeSlot = (computerTimeSlot + 1) % 4;
+    if (settings.quitRequested) return;
+    if (settings.gameOver || settings.forceMode) continue;
+    chooseMove(computerSide, CHOOSE_PLAY);
+    if (computerSide == BLACK) adjustMovesLeft(POINT_B);
+    if (settings.quitRequested) return;
+  }
+}
+
+bool firstGameDone = false;
+
+}  // namespace
+
+int runProgram(int argc, char** argv) {
+  // 1. The seconds clock seeds the random generator.
+  startTime = static_cast<int32_t>(std::time(nullptr));
+  seedRandom(static_cast<uint32_t>(startTime));
+  ttableSize = 8001;
+  ttableProbeLimit = -1;
+
+  // 2.-4. The language, then the catalogue in it.
+  int next = 1;
+  const char* language = nullptr;
+  if (argc >= 3 && std::strncmp(argv[1], "-L", 2) == 0) {
+    language = argv[2];
+    next = 3;
+  }
+  loadCatalogue(language);
+  colorName[WHITE] = message(118);
+  colorName[BLACK] = message(119);
+
+  // 5. Options.
+  StartOptions options;
+  next = readOptions(argc, argv, next, options);
+  settings.useHash = options.useHash;
+  settings.noPonder = options.noPonder;
+
+  // 6.-7. The termination signal, the default time control, then the time-control arguments.
+  MaxResponseTime = 0;
+  struct sigaction termination {};
+  termination.sa_handler = onTerminate;
+  sigemptyset(&termination.sa_mask);
+  sigaction(SIGTERM, &termination, nullptr);
+  tcMoves[0] = 40;
+  tcMinutes[0] = 5;
+  tcSeconds[0] = 0;
+  tcIncrement[0] = 0;
+  tcPeriods = 1;
+  timeControlActive = 1;
+  readTimeArguments(argc - next, argv + next);
+
+  // 8. Every line reaches a front end on a pipe at once.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  userMoveNumber = computerMoveNumber = 0;
+  printMessage(43);
+
+  // 9.-10. Tables, then the first game.
+  buildMoveTables();
+  buildDistanceTables();
+  startNewGame();
+
+  // 11. The options the new game has overwritten.
+  settings.noPonder = options.noPonder;
+  settings.useHash = options.useHash;
+  if (options.threatGiven) settings.threat = options.threat;
+  if (options.evalGiven) settings.evalSwitch = options.evalSwitch;
+  if (options.pvsGiven) settings.pvs = options.pvs;
+  if (options.windowGiven) xwndw = static_cast<int16_t>(options.window);
+
+  // 12.-13. The position file, then play.
+  openPositionFile();
+  if (!settings.quitRequested) runMainLoop();
+  closePositionFile();
+  exitProgram();
+}
+
+void startNewGame() {
+  stage = -1;
+  lateStage = -1;
+  WAwindow = BAwindow = WBwindow = BBwindow = xwndw = 50;
+  if (depth == 0) depth = 34;
+
+  opponentTimeSlot = computerTimeSlot = 0;
+  settings.searchInterrupted = 0;
+  extensionGranted = 0;
+  singleMovePeriod = 0;
+  settings.forceMode = settings.quitRequested = 0;
+  settings.computerPlaysBoth = 0;
+  settings.gameOver = settings.kingCaptured = settings.suddenDeath = 0;
+  settings.noPonder = 1;
+  settings.threat = 1;
+  settings.evalSwitch = 1;
+  settings.pvs = 0;
+
+  userMoveNumber = computerMoveNumber = 0;
+  tcNextPeriod = 0;
+  randomMode = 0;
+  castled[WHITE] = castled[BLACK] = 0;
+  nodeCount = 0;
+  generatedMoves = 0;
+  contempt = 0;
+  gameLength = 0;
+  lastIrreversible = 1;
+  predictedReply = 0x0C14;  // e2e3
+
+  clearRepetitionCounts();
+  expectedScore[1] = 12000;
+  positionalScore[0] = 12000;
+  recaptureSquare[0] = 0;
+  seventhRankPush[0] = 0;
+  for (TreeEntry& entry : moveTree) entry.from = entry.to = 0;
+  opponentSide = WHITE;
+  computerSide = BLACK;
+
+  if (!firstGameDone) buildHashCodes(1);
+
+  for (Square s = 0; s < 64; ++s) {
+    movedCount[s] = 0;
+    pieceAt[s] = initialPieces[s];
+    colorAt[s] = initialColors[s];
+  }
+  recomputeStatistics();
+
+  clockStart = clockNow();
+  checkClock(CLOCK_RESTART);
+  settings.bookAllowed = 1;
+  bookMissesLeft = 8;
+  timeLeft[WHITE] = timeLeft[BLACK] = 0;
+  startTimeControlPeriod();
+
+  if (!firstGameDone) {
+    // Neither a clock nor a time per move: ask for a time control.
+    if (!timeControlActive && MaxResponseTime == 0) readTimeControl(message(169));
+    loadBook();
+    allocateTable();
+    firstGameDone = true;
+  }
+  clearTable(0);
+  rammedPawnPenalty = 5;
+  centrePawnBonus = 5;
+}
+
+void exitProgram() {
+  ignoreTermination();
+  std::exit(0);
+}
+
+void onInterrupt(int) {
+  settings.computerPlaysBoth = 0;
+  if (!settings.searchStopped) settings.searchInterrupted = 1;
+}
+
+void onTerminate(int) {
+  // Only async-signal-safe calls here: the signal may cut into anything.
+  ignoreTermination();
+  _exit(0);
+}
+
+void installInterruptHandler() {
+  struct sigaction action {};
+  action.sa_handler = onInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+}
