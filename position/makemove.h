@@ -19,7 +19,10 @@ constexpr int CASTLE_UNDO = 2;
 constexpr int LIST_REMOVE = 1;  // editPieceList and enPassantCapture: remove
 constexpr int LIST_RESTORE = 2;  // any other value puts back
 
+// Debug builds check positionIsConsistent() after each, so a position set up by hand
+// must have one king per side before moves are made on it.
 UndoInfo makeMove(int side, const TreeEntry& entry);
+// Only for the most recently made move, with the same entry and makeMove's result.
 void unmakeMove(int side, const TreeEntry& entry, const UndoInfo& undo);
 int castling(int side, int kingFrom, int kingTo, int mode);
 void enPassantCapture(int capturedSide, int from, int to, int mode);

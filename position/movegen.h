@@ -15,11 +15,19 @@ extern Move killer2[PLY_TABLE_SIZE];
 extern uint32_t history[32768];  // bit set of depths; index code, + 0x4000 for BLACK
 extern int32_t generatedMoves;  // running total of generated moves
 
-// Each sets plyStart[ply+1] and appends the ply's moves behind the previous plies.
+// Each sets plyStart[ply+1] and appends the ply's moves behind the previous plies, adds
+// their number to generatedMoves and sets hashMove to 0. When the tree is full the rest
+// of the ply is dropped (plyStart[ply+1] stops at MOVE_TREE_SIZE); a ply outside
+// 0 .. PLY_TABLE_SIZE-2 generates nothing and leaves plyStart alone. An en passant
+// capture is generated only for the opponent's fresh double step (epSquare on the
+// mover's sixth rank with the enemy pawn in front of it).
 void generateMoves(int side, int ply);  // pseudo-legal, with ordering scores
-void generateLegalMoves(int side, int ply);  // legal only, same scores
+void generateLegalMoves(int side, int ply);  // legal only, same order and scores
 void generateCaptures(int side, int ply);  // captures and promotions, cheap scores
 
+// Appends one move (four for a promotion) at plyStart[ply+1] and advances it.
 void addMove(int ply, int from, int to, int flags, int otherSide);
+// 1 when the move of the piece on from leaves its own king unattacked. Leaves the
+// position and the search's lastDestination and positionalDelta as they were.
 int isLegalMove(int from, int to, int flags);
 int squareAttacked(int square, int side);  // 1 when a piece of side attacks square
