@@ -2,6 +2,8 @@
 
 #include "eval/examine.h"
 
+#include <cassert>
+
 #include "position/board.h"
 #include "position/geometry.h"
 
@@ -215,6 +217,8 @@ PawnGoals collectPawnGoals() {
 }  // namespace
 
 void surveyPosition() {
+  // Position entry refuses boards without one king a side; every table below needs both.
+  assert(hasOneKingEach());
   buildAttackMap(WHITE, attackMap[WHITE]);
   buildAttackMap(BLACK, attackMap[BLACK]);
   updateStage();
