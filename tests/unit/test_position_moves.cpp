@@ -579,4 +579,53 @@ TEST_F(Generation, FenRefusesBadTextAndChangesNothing) {
   }
 }
 
+// Mangled texts: refused with a reason, or accepted as a sound position that reads
+// back the same. Run under the sanitizers this also shows that no read leaves the text.
+TEST_F(Generation, FenReaderSurvivesMangledText) {
+  const std::string seeds[] = {
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+  };
+  const std::string alphabet = "pnbrqkPNBRQK12345678/ wb-KQkqabcdefgh0x\t";
+  uint32_t random = 99;
+  auto draw = [&random](size_t n) {
+    random = random * 1664525u + 1013904223u;
+    return static_cast<size_t>(random >> 8) % n;
+  };
+  int accepted = 0;
+  for (int round = 0; round < 3000; round++) {
+    std::string text = seeds[round % 3];
+    const int edits = 1 + static_cast<int>(draw(3));
+    for (int e = 0; e < edits && !text.empty(); e++) {
+      const size_t at = draw(text.size());
+      const char c = alphabet[draw(alphabet.size())];
+      switch (draw(3)) {
+        case 0: text[at] = c; break;
+        case 1: text.insert(text.begin() + static_cast<long>(at), c); break;
+        default: text.erase(at, 1); break;
+      }
+    }
+    int side = -1;
+    std::string error;
+    if (!setupFromFen(text, side, error)) {
+      EXPECT_FALSE(error.empty()) << text;
+      continue;
+    }
+    accepted++;
+    ASSERT_TRUE(side == WHITE || side == BLACK) << text;
+    ASSERT_TRUE(positionIsConsistent()) << text;
+    ASSERT_TRUE(hasOneKingEach()) << text;
+    ASSERT_EQ(squareAttacked(pieceSquares[side ^ 1][0], side), 0) << text;
+    const uint32_t key = hashKey;
+    const std::string written = positionToFen(side);
+    int again = -1;
+    ASSERT_TRUE(setupFromFen(written, again, error)) << text << " -> " << written << ": " << error;
+    EXPECT_EQ(again, side);
+    EXPECT_EQ(hashKey, key);
+    EXPECT_EQ(positionToFen(side), written);
+  }
+  EXPECT_GT(accepted, 50);
+}
+
 }  // namespace
