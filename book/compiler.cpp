@@ -418,6 +418,10 @@ int parseBookMove(const char* token, int plyCount, Move& move) {
   // A pawn move has empty file and full forms: an empty token ("x" alone) names no move.
   for (int i = plyStart[2]; i < plyStart[3] && token[0] != '\0'; ++i) {
     const TreeEntry& entry = moveTree[i];
+    // Every text form of a move names its destination file, except the castling words:
+    // a token without that letter cannot match, and the texts need not be built (the book
+    // is merged at every start).
+    if (!(entry.flags & CASTLE) && !strchr(token, pieceLetter(3, fileOf(entry.to)))) continue;
     moveToText(entry.from, entry.to, entry.flags);
     if (strcmp(token, coordinateText) == 0 || strcmp(token, shortText) == 0 ||
         strcmp(token, rankFormText) == 0 || strcmp(token, fileFormText) == 0 ||
