@@ -26,8 +26,22 @@ extern int32_t queenCheckSquare[PLY_TABLE_SIZE];
 // Line arrays hold move codes indexed by ply and end with a 0.
 constexpr int LINE_SIZE = 36;
 
+// Scores with a fixed meaning (side to move's view).
+constexpr int MATE_IN_ONE = 9999;  // 9999 - ply: the node mates at once
+constexpr int MATED = -10000;  // ply - 10000: the side to move is checkmated
+constexpr int NO_SCORE = -12000;  // best of a full-width node before any move is scored
+constexpr int ROOT_MATE_BOUND = 9998;  // nodes give up once root best + ply exceeds it
+constexpr int DRAW_FLAGS = EXACT | DRAW;  // a repetition or fifty-move draw
+
+// Score of the current position for side to move at ply, searched depth plies deep within
+// (alpha, beta). Writes the best line from line[ply] on; repetitions receives the earlier
+// occurrences of the position when the repetition scan ran. Needs the root list of ply 1
+// prepared by move selection.
 int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta, Move line[],
                int& repetitions, int nullChild);
+
+// Swaps into entry first the first later entry (up to last) that scores higher than it
+// and every earlier candidate, passing over scores of exactly 9999. 1 when it swapped.
 int pickBest(int first, int last);
 void clearRepetitionCounts();
 // Earlier occurrences of the current position since the last irreversible move,

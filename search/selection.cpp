@@ -1,5 +1,25 @@
-// Move selection (stub while the real one is written).
+// Move selection: the budget of one move, the book, iterative deepening with aspiration
+// windows, the result of the game, and playing, booking and announcing the move.
+
 #include "search/selection.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "book/lookup.h"
+#include "eval/evaluate.h"
+#include "eval/examine.h"
+#include "position/board.h"
+#include "position/makemove.h"
+#include "position/movegen.h"
+#include "search/clock.h"
+#include "search/posfile.h"
+#include "search/search.h"
+#include "search/ttable.h"
+#include "shell/catalogue.h"
+#include "shell/notation.h"
+#include "shell/output.h"
+#include "shell/settings.h"
 
 int32_t rootScore = 0;
 int32_t expectedRootScore = 0;
@@ -14,5 +34,303 @@ int32_t extensionGranted = 0;
 int32_t sideToMove = WHITE;
 const char* resultText = nullptr;
 
-void chooseMove(int, int) {}
-void resetSearchStatistics() {}
+namespace {
+
+constexpr int BACKGROUND_RESPONSE_TIME = 9999999;  // cs: only input ends a background search
+constexpr int MATE_AT_ROOT = 9998;
+constexpr int FULL_WINDOW = 9999;
+constexpr int ORDERING_PLIES = 35;  // entries of rootLine and the killer tables cleared
+
+// The aspiration margins of the side the program plays.
+int lowerMargin() { return computerSide == WHITE ? WAwindow : BAwindow; }
+int upperMargin() { return computerSide == WHITE ? WBwindow : BBwindow; }
+
+void lineToMateKillers() {
+  for (int ply = 1; ply < ROOT_LINE_SIZE && ply < PLY_TABLE_SIZE && rootLine[ply] != 0; ++ply)
+    mateKiller[ply] = rootLine[ply];
+}
+
+// Step 2: the time for this move, in centiseconds.
+void setBudget(int side, int mode) {
+  if (mode == CHOOSE_BACKGROUND) {
+    backgroundSearch = 1;
+    ResponseTime = BACKGROUND_RESPONSE_TIME;
+    std::printf("Background - Response Time: %i cs\n", BACKGROUND_RESPONSE_TIME);
+    return;
+  }
+  backgroundSearch = 0;
+  sideToMove = side;
+  if (timeControlActive) {
+    if (movesLeft[side] < 1) movesLeft[side] = 1;
+    if (singleMovePeriod) {
+      ResponseTime = timeLeft[side] - 100;
+      AddTime = 0;
+    } else {
+      ResponseTime = (timeLeft[side] / movesLeft[side]) * 2 / 3 + currentIncrement / 2;
+      AddTime = ResponseTime / 5;
+    }
+    if (ResponseTime < 200) AddTime = 0;
+  } else {
+    ResponseTime = MaxResponseTime;
+    AddTime = 0;
+    checkClock(CLOCK_RESTART);
+  }
+  if (AddTime == 0) {
+    TCcount = 5;
+  } else {
+    const int steps = ((timeLeft[side] - ResponseTime) / 2) / AddTime;
+    TCcount = steps > 5 ? 0 : 5 - steps;
+  }
+  std::printf("Response Time: %i cs  Time On Clock: %i cs  AddTime: %i cs\n", ResponseTime,
+              timeLeft[side], AddTime);
+  std::printf("MaxTime: %i cs  TCcount: %i\n", ResponseTime + (5 - TCcount) * AddTime, TCcount);
+}
+
+// Step 4: a fresh search of the position.
+void startFreshSearch(int side, int mode) {
+  checkClock(CLOCK_RESTART);
+  surveyPosition();
+  stage = -1;
+  int drawn = 0, inCheck = 0;
+  const int rootEvaluation = evaluate(side, 1, 1, 0, -FULL_WINDOW, FULL_WINDOW, drawn, inCheck);
+  rootStage = stage;
+
+  std::memset(history, 0, sizeof history);
+  rootScore = expectedRootScore = expectedScore[1] = expectedScore[2] = rootEvaluation;
+  lastDestination = -1;
+  predictedMove = 0;
+  if (mode == CHOOSE_PLAY) predictedReply = 0;
+  for (int ply = 0; ply < ORDERING_PLIES; ++ply) {
+    rootLine[ply] = 0;
+    mateKiller[ply] = killer1[ply] = killer2[ply] = 0;
+  }
+  rootAlpha = rootEvaluation - lowerMargin();
+  rootBeta = rootEvaluation + upperMargin();
+  rootRepetitions = 0;
+  plyStart[1] = 0;
+  generateLegalMoves(side, 1);
+  // The evaluation names a checking piece by the last destination; the root has no move
+  // of its own behind it, so it gets the last game move's (or a square that holds a piece).
+  lastDestination = gameLength > 0 ? moveTo(gameRecord[gameLength].move) : pieceSquares[side][0];
+
+  bookHit = 0;
+  if (settings.bookAllowed && bookMissesLeft != 0) {
+    bookHit = probeBook(side);
+    settings.searchStopped = bookHit;
+    // Time saved in the opening is spent on the first moves out of the book.
+    if (timeControlActive && !singleMovePeriod && !backgroundSearch) ResponseTime *= 2;
+  }
+
+  const int moves = plyStart[2] - plyStart[1];
+  if (moves == 0) {
+    settings.searchStopped = 1;
+    rootScore = NO_MOVE_SCORE;
+  } else if (moves == 1) {
+    settings.searchStopped = 1;
+  }
+  if (settings.searchStopped) rootRepetitions = scanRepetitions();
+
+  for (int i = plyStart[1]; i < plyStart[2]; ++i) pickBest(i, plyStart[2] - 1);
+
+  failLowCount = failHighCount = 0;
+  evalCount = 0;
+  nextTimeCheck = 0;
+  nodeCount = 0;
+  generatedMoves = 0;
+  resetSearchStatistics();
+
+  previousRootScore = rootScore;
+  windowSlack = 20;
+  iterationDepth = depth >= 1 ? 1 : depth;
+}
+
+// One root search of the current iteration with the given window.
+void searchRootOnce(int side, int alpha, int beta) {
+  inNullSearch = 0;
+  onPrincipalPath = 1;
+  expectedScore[1] = expectedScore[2] = expectedRootScore;
+  rootScore = search(side, 1, iterationDepth, 0, alpha, beta, rootLine, rootRepetitions, 0);
+  lineToMateKillers();
+}
+
+// Step 5: one iteration of the deepening, with its window research and time decisions.
+void iterate(int side) {
+  ++iterationDepth;
+  // A fresh search starts at depth 2: the scores of the legal-move generation stand for 1.
+  if (iterationDepth == 1)
+    plyLimit = iterationDepth + 5;
+  else
+    plyLimit = iterationDepth + (settings.threat ? 9 : 11);
+  moveTree[0].score = static_cast<int16_t>(expectedRootScore);
+  searchRootOnce(side, rootAlpha, rootBeta);
+
+  if (rootScore < rootAlpha) {
+    ++failLowCount;
+    searchRootOnce(side, -FULL_WINDOW, FULL_WINDOW);
+  } else if (rootScore > rootBeta && rootScore != MATE_AT_ROOT) {
+    ++failHighCount;
+    searchRootOnce(side, -FULL_WINDOW, FULL_WINDOW);
+  }
+
+  if (!extensionGranted && iterationDepth < depth) {
+    // A falling score is worth another step of the clock.
+    if (timeControlActive && iterationDepth > 1 && TCcount < 6 && previousRootScore - rootScore > 40) {
+      ++TCcount;
+      ExtraTime += AddTime;
+      if (backgroundSearch)
+        std::printf("Background - Response Time: %i cs\n", ResponseTime);
+      else
+        std::printf("Response Time: %i cs  MaxResponseTime: %i cs  TimeOnClock: %i cs  ExtraTime: %i cs\n",
+                    ResponseTime, MaxResponseTime, timeLeft[side], ExtraTime);
+    }
+  } else {
+    settings.searchStopped = 1;
+  }
+  if (rootScore > previousRootScore + 250) ExtraTime = 0;
+
+  checkClock(CLOCK_SEARCH);
+  // Another iteration takes about as long as all before it: stop past half the budget.
+  if ((moveTree[0].flags & EXACT) || rootRepetitions > 1 ||
+      (iterationDepth >= 2 && timeControlActive && 4 * elapsedTime > 2 * ResponseTime + ExtraTime))
+    settings.searchStopped = 1;
+
+  lineToMateKillers();
+  if (!settings.searchStopped) expectedRootScore = expectedScore[1] = rootScore;
+
+  if ((moveTree[0].flags & EXACT) || rootScore < -MATE_SCORE_LIMIT) {
+    settings.searchStopped = 1;
+  } else if (!settings.searchStopped) {
+    const int average = (previousRootScore + rootScore) >> 1;
+    previousRootScore = rootScore;
+    windowSlack = (average / 12 < 0 ? -(average / 12) : average / 12) + 20;
+    rootBeta = rootScore + upperMargin();
+    rootAlpha = (average < rootScore ? average : rootScore) - lowerMargin() - windowSlack;
+  }
+  printProgress(rootScore, rootLine, '.');
+}
+
+void clearMoveTexts() {
+  coordinateText[0] = shortText[0] = rankFormText[0] = fileFormText[0] = fullFormText[0] = '\0';
+}
+
+bool onlyKingsAndMinorMaterial() {
+  return settings.materialDraw && pawnMaterial[WHITE] == 0 && pawnMaterial[BLACK] == 0 &&
+         material[WHITE] < 1750 && material[BLACK] < 1750;
+}
+
+}  // namespace
+
+void resetSearchStatistics() {
+  tableStores = tableHits = tableCollisions = 0;
+  fileHits = fileStores = 0;
+}
+
+void thinkAt(int side, int mode) {
+  if (iterationDepth <= 0) startFreshSearch(side, mode);
+  while (!settings.searchStopped) iterate(side);
+}
+
+void chooseMove(int side, int mode) {
+  // Without one king a side there is no game to think about.
+  if (!hasOneKingEach()) {
+    std::printf("%s\n", message(9));
+    settings.computerPlaysBoth = 0;
+    return;
+  }
+
+  // 1.-3. Start, budget, header.
+  settings.searchStopped = 0;
+  settings.searchInterrupted = 0;
+  extensionGranted = 0;
+  positionalDelta = 0;
+  setBudget(side, mode);
+  printSearchStart(side);
+  ExtraTime = 0;
+
+  // 4.-5. The search, fresh or continued.
+  thinkAt(side, mode);
+
+  // 6. A background search only prepares the next move.
+  if (mode == CHOOSE_BACKGROUND) return;
+
+  // 7. Positions without a move, and the move limit.
+  TreeEntry& chosen = moveTree[0];
+  const bool noMove = rootScore == NO_MOVE_SCORE;
+  if (noMove && !squareAttacked(pieceSquares[side][0], side ^ 1)) {
+    chosen.flags |= DRAW;
+    resultText = message(87);
+  } else if (gameLength >= MAX_GAME_MOVES) {
+    chosen.flags |= DRAW;
+    resultText = message(80);
+  }
+
+  // 8.-9. The reply to expect, and the texts of the move.
+  if (!bookHit) predictedReply = rootLine[1] != 0 ? rootLine[2] : 0;
+  moveToText(chosen.from, chosen.to, chosen.flags);
+
+  // 10. Play the move, unless there is none or the position is already a third repetition.
+  bool played = false;
+  if (noMove || (rootRepetitions > 1 && !(chosen.flags & DRAW))) {
+    if (!(chosen.flags & DRAW)) chosen.score = static_cast<int16_t>(rootScore);
+  } else {
+    makeMove(side, chosen);
+    played = true;
+    if (onlyKingsAndMinorMaterial()) {
+      chosen.flags |= DRAW;
+      resultText = message(224);
+    } else if (pieceCount[WHITE] == 0 && pieceCount[BLACK] == 0) {
+      chosen.flags |= DRAW;
+      resultText = message(88);
+    }
+  }
+
+  // 11.-15. What the move leaves behind.
+  rootRepetitions = scanRepetitions();
+  if (gameLength > 0) {
+    const GameEntry& last = gameRecord[gameLength];
+    if ((last.flags & CAPTURE) && last.capturedPiece == KING) {
+      settings.kingCaptured = 1;
+      settings.gameOver = 1;
+    }
+  }
+  if (timeControlActive) checkClock(CLOCK_RESTART);
+  if (rootRepetitions > 1) chosen.flags |= DRAW_FLAGS;
+  // A move that was not played is not announced.
+  if (!played) clearMoveTexts();
+  if (noMove) settings.gameOver = 1;
+  if (rootScore == MATE_AT_ROOT) settings.gameOver = 1;
+
+  // 16. Announce.
+  announceMove();
+  if (settings.gameOver) predictedReply = 0;
+
+  if (played) {
+    // 17. A pawn move, capture, castling or promotion can never be repeated past.
+    if (pieceAt[chosen.to] == PAWN || (chosen.flags & (CAPTURE | CASTLE | PROMOTE))) {
+      lastIrreversible = gameLength;
+      clearRepetitionCounts();
+    }
+    // 18. The game record keeps how the move was found.
+    GameEntry& record = gameRecord[gameLength];
+    record.score = static_cast<int16_t>(rootScore);
+    record.nodes = static_cast<int32_t>(nodeCount);
+    record.time = (elapsedTime + 50) / 100;
+    record.depth = static_cast<int16_t>(iterationDepth);
+  }
+
+  // 19. Charge the clock.
+  if (timeControlActive) {
+    const int used = elapsedTime + 45 + moveTimeCharge;
+    timeLeft[side] -= used;
+    computerMoveTimes[computerTimeSlot & 3] = used;
+    timeLeft[side] += currentIncrement;
+    movesLeft[side] -= 1;
+  }
+
+  // 20. A draw of any kind ends the game, and so does the move limit.
+  iterationDepth = 0;
+  if ((chosen.flags & DRAW) || gameLength >= MAX_GAME_MOVES)
+    settings.gameOver = 1;
+  else
+    sideToMove = side ^ 1;
+}

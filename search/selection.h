@@ -16,12 +16,22 @@ extern int32_t rootRepetitions;
 extern Move rootLine[ROOT_LINE_SIZE];
 extern int32_t bookHit;
 extern int32_t failLowCount, failHighCount;
-extern int32_t extensionGranted;
+extern int32_t extensionGranted;  // set by the search's "New Response" rule, read here
 extern int32_t sideToMove;  // the side whose turn it is
 extern const char* resultText;  // how the game ended, a catalogue text; nullptr when none
 
 constexpr int CHOOSE_PLAY = 1;
 constexpr int CHOOSE_BACKGROUND = 2;
 
+constexpr int NO_MOVE_SCORE = -9999;  // rootScore when side has no legal move
+
+// Thinks for side and, in CHOOSE_PLAY mode, plays and announces the move. In
+// CHOOSE_BACKGROUND mode it searches until input arrives and plays nothing.
 void chooseMove(int side, int mode);
+
+// The thinking alone (the fresh start unless a search is to be continued, then the
+// iterations until the search stops): leaves the chosen move in moveTree[0], its score in
+// rootScore and the principal variation in rootLine. The budget fields must be set.
+void thinkAt(int side, int mode);
+
 void resetSearchStatistics();

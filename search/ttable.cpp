@@ -1,12 +1,162 @@
-// The transposition table (stub while the real one is written).
+// The transposition table: search results of positions kept for the rest of the game,
+// replaced by depth first and then by age.
+
 #include "search/ttable.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "position/board.h"
+#include "position/movegen.h"
+#include "shell/settings.h"
+
+TableEntry* transpositionTable[2] = {nullptr, nullptr};
 
 uint16_t ageNow = 0;
 int32_t ageCountdown = 0, agePeriod = 0;
-int32_t ageBonus[36];
+int32_t ageBonus[AGE_BONUS_SIZE];
 int32_t tableHits = 0, tableStores = 0, tableCollisions = 0;
 
-void allocateTable() {}
-void clearTable(int) {}
-int probeTable(int, int, int, int&, int&, int&) { return 0; }
-int storeTable(int, int, int, int, int, int, Move) { return 0; }
+namespace {
+
+constexpr uint32_t SMALLEST_TABLE = 8000;  // the halving stops at this size
+constexpr int MAX_PROBE_LIMIT = 7;
+
+// The search never goes near 255 plies, but the depth setting may exceed it: an entry
+// keeps the largest depth its byte can hold.
+inline uint8_t depthByte(int depth) {
+  return static_cast<uint8_t>(depth < 0 ? 0 : depth > 255 ? 255 : depth);
+}
+
+// Deep results age more slowly; beyond the table every depth gets the deepest bonus.
+inline uint16_t stampFor(int depth) {
+  const int index = depth < 0 ? 0 : depth >= AGE_BONUS_SIZE ? AGE_BONUS_SIZE - 1 : depth;
+  return static_cast<uint16_t>(ageNow - ageBonus[index]);
+}
+
+// The size and chain length the tables were allocated with; the options may change later.
+uint32_t tableSize = 0;
+int chainLength = 0;
+
+inline TableEntry* chainStart(int side) {
+  return transpositionTable[side & 1] + hashKey % tableSize;
+}
+
+inline size_t tableEntries() { return static_cast<size_t>(tableSize) + chainLength; }
+
+void releaseTables() {
+  for (TableEntry*& table : transpositionTable) {
+    std::free(table);
+    table = nullptr;
+  }
+  tableSize = 0;
+}
+
+}  // namespace
+
+void allocateTable() {
+  releaseTables();
+  if (ttableProbeLimit < 0) ttableProbeLimit = MAX_PROBE_LIMIT;
+  if (ttableProbeLimit > MAX_PROBE_LIMIT) ttableProbeLimit = MAX_PROBE_LIMIT;
+  chainLength = ttableProbeLimit;
+  while (ttableSize > SMALLEST_TABLE) {
+    // The spare entries at the end let a probe chain run past the last index.
+    tableSize = ttableSize;
+    transpositionTable[WHITE] = static_cast<TableEntry*>(std::calloc(tableEntries(), sizeof(TableEntry)));
+    transpositionTable[BLACK] = static_cast<TableEntry*>(std::calloc(tableEntries(), sizeof(TableEntry)));
+    if (transpositionTable[WHITE] != nullptr && transpositionTable[BLACK] != nullptr) break;
+    releaseTables();
+    ttableSize /= 2;
+  }
+  if (transpositionTable[WHITE] == nullptr) {
+    std::fflush(stdout);
+    std::perror("can't alloc ttable");
+    std::exit(1);
+  }
+  agePeriod = static_cast<int32_t>(ttableSize / 1024);
+  ageBonus[0] = ageBonus[1] = ttableAgeStep;
+  for (int k = 2; k < AGE_BONUS_SIZE; ++k) ageBonus[k] = ageBonus[k - 1] / 2;
+}
+
+void clearTable(int mode) {
+  if (mode != 0) {
+    ageNow = static_cast<uint16_t>(ageNow + ttableAgeStep / 5);
+    return;
+  }
+  ageCountdown = agePeriod;
+  ageNow = static_cast<uint16_t>(ttableAgeStep + 1);
+  for (TableEntry* table : transpositionTable)
+    if (table != nullptr) std::memset(table, 0, tableEntries() * sizeof(TableEntry));
+}
+
+int probeTable(int side, int depth, int ply, int& alpha, int& beta, int& score) {
+  if (transpositionTable[side & 1] == nullptr) return 0;
+  TableEntry* slot = chainStart(side);
+  TableEntry* const end = slot + chainLength;
+  while (slot != end && slot->check != hashCheck) ++slot;
+  if (slot == end) return 0;
+
+  // Even too shallow an entry names the move to try first.
+  slot->stamp = stampFor(slot->depth);
+  hashMove = predictedMove = slot->move;
+  const int stored = slot->score;
+  // A mate stays a mate at any depth.
+  if (slot->depth < depth && stored <= MATE_SCORE_LIMIT && stored >= -MATE_SCORE_LIMIT) return 0;
+  ++tableHits;
+  if (slot->flags == TABLE_EXACT) {
+    score = stored > MATE_SCORE_LIMIT ? stored - ply : stored < -MATE_SCORE_LIMIT ? stored + ply : stored;
+    beta = EXACT_MARKER;
+  } else if (slot->flags == TABLE_LOWER_BOUND) {
+    if (stored > alpha) alpha = stored;
+  }
+  return 1;
+}
+
+int storeTable(int side, int score, int depth, int ply, int alpha, int beta, Move move) {
+  (void)alpha;
+  if (transpositionTable[side & 1] == nullptr) return 0;
+  TableEntry* const first = chainStart(side);
+
+  // The victim is the oldest slot of the chain, unless the position already has one.
+  TableEntry* target = nullptr;
+  TableEntry* victim = first;
+  uint16_t victimAge = static_cast<uint16_t>(ageNow - first->stamp);
+  for (int k = 0; k < chainLength; ++k) {
+    TableEntry* slot = first + k;
+    if (slot->check == hashCheck) {
+      target = slot;
+      break;
+    }
+    if (k > 0 && static_cast<int>(ageNow) - static_cast<int>(slot->stamp) > victimAge) {
+      victim = slot;
+      victimAge = static_cast<uint16_t>(ageNow - slot->stamp);
+    }
+  }
+  if (target == nullptr) {
+    target = victim;
+    ++tableCollisions;
+    if (--ageCountdown <= 0) {
+      ageCountdown = agePeriod;
+      ++ageNow;
+    }
+  }
+  // A deeper result is worth more than a fresh one.
+  if (target->depth > depth) return 0;
+
+  target->stamp = stampFor(depth);
+  target->check = hashCheck;
+  target->move = static_cast<uint16_t>(move);
+  target->depth = depthByte(depth);
+  if (score > beta) {
+    target->flags = TABLE_LOWER_BOUND;
+    target->score = static_cast<int16_t>(beta + 1);
+  } else {
+    target->flags = TABLE_EXACT;
+    target->score = static_cast<int16_t>(score > MATE_SCORE_LIMIT    ? score + ply
+                                         : score < -MATE_SCORE_LIMIT ? score - ply
+                                                                     : score);
+  }
+  ++tableStores;
+  return 1;
+}

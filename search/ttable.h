@@ -14,9 +14,18 @@ struct TableEntry {
   uint16_t stamp;  // ageNow - ageBonus[depth] at the last store or hit
 };
 
+constexpr uint8_t TABLE_EXACT = 1;
+constexpr uint8_t TABLE_LOWER_BOUND = 2;
+constexpr int AGE_BONUS_SIZE = 36;  // depths 0..35; deeper results share the last entry
+constexpr int EXACT_MARKER = -20000;  // written into beta by a probe that found an exact score
+
+// The two tables, [WHITE] and [BLACK] to move: ttableSize + ttableProbeLimit entries each,
+// nullptr before allocateTable. Written only by the functions below.
+extern TableEntry* transpositionTable[2];
+
 extern uint16_t ageNow;
 extern int32_t ageCountdown, agePeriod;
-extern int32_t ageBonus[36];
+extern int32_t ageBonus[AGE_BONUS_SIZE];
 extern int32_t tableHits, tableStores, tableCollisions;
 
 void allocateTable();
