@@ -1,0 +1,430 @@
+// The clock and the time control: every period form of the time-control text, the prompt,
+// refused texts that change nothing, the two clock commands, the booking of the opponent's
+// move, the look for waiting input, and the moves-left correction of the main loop.
+// The clock reads whole seconds, so intervals are made by moving clockStart back.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "position/board.h"
+#include "search/clock.h"
+#include "search/search.h"
+#include "shell/catalogue.h"
+#include "shell/input.h"
+#include "shell/settings.h"
+
+namespace {
+
+void loadEnglish() {
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  char directory[] = "/tmp/velmarch-clock-XXXXXX";
+  ASSERT_NE(mkdtemp(directory), nullptr);
+  ASSERT_EQ(chdir(directory), 0);
+  {
+    std::ifstream in(std::string(VELMARCH_SOURCE_DIR) + "/misc/velmarch.lang", std::ios::binary);
+    std::ofstream out("velmarch.lan", std::ios::binary);
+    out << in.rdbuf();
+  }
+  loadCatalogue(nullptr);
+  std::remove("velmarch.lan");
+  ASSERT_EQ(chdir(previous), 0);
+  rmdir(directory);
+}
+
+// Standard input for prompts; the end of input follows the text.
+void feedInput(const std::string& text) {
+  static int current = -1;
+  if (current >= 0) close(current);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(ends[1]);
+  current = ends[0];
+  resetInput(current);
+}
+
+// Standard input that stays open and empty.
+void feedNothing() {
+  static int ends[2] = {-1, -1};
+  if (ends[0] < 0) {
+    ASSERT_EQ(pipe(ends), 0);
+  }
+  resetInput(ends[0]);
+}
+
+// The clock as it read the given number of centiseconds ago (it wraps like the clock).
+int32_t ago(int32_t centiseconds) {
+  return static_cast<int32_t>(static_cast<uint32_t>(clockNow()) - static_cast<uint32_t>(centiseconds));
+}
+
+class ClockTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { loadEnglish(); }
+  void SetUp() override {
+    feedNothing();
+    for (int k = 0; k < 3; ++k) tcMoves[k] = tcMinutes[k] = tcSeconds[k] = tcIncrement[k] = 0;
+    tcMoves[0] = 40;
+    tcMinutes[0] = 5;
+    tcPeriods = 1;
+    tcNextPeriod = 0;
+    currentMoves = currentMinutes = currentSeconds = currentIncrement = 0;
+    timeLeft[WHITE] = timeLeft[BLACK] = 0;
+    movesLeft[WHITE] = movesLeft[BLACK] = 0;
+    MaxResponseTime = 0;
+    timeControlActive = 1;
+    ResponseTime = ExtraTime = 0;
+    iterationDepth = 0;
+    settings.searchStopped = 0;
+    settings.searchInterrupted = 0;
+    settings.computerPlaysBoth = 0;
+    settings.suddenDeath = 0;
+    computerSide = BLACK;
+    opponentSide = WHITE;
+    computerTimeSlot = opponentTimeSlot = 0;
+    for (int i = 0; i < 4; ++i) computerMoveTimes[i] = opponentMoveTimes[i] = 0;
+    gameLength = 0;
+    clockStart = clockNow();
+  }
+  // Runs f with standard output captured; returns what it printed.
+  template <typename F>
+  std::string printed(F f) {
+    testing::internal::CaptureStdout();
+    f();
+    return testing::internal::GetCapturedStdout();
+  }
+};
+
+TEST_F(ClockTest, EveryPeriodFormOfTheTimeControlText) {
+  struct Case {
+    const char* text;
+    int moves, minutes, seconds, increment;  // period 0 as stored
+    int active, planned, sudden, clock;  // after the period has started
+  };
+  const Case cases[] = {
+      {"level 5", 0, 5, 0, 0, 1, 55, 1, 30000},
+      {"level 40 5", 40, 5, 0, 0, 1, 40, 0, 30000},
+      {"level 40 5:30", 40, 5, 30, 0, 1, 40, 0, 33000},
+      {"level 0:30 2", 0, 0, 30, 200, 1, 75, 1, 3000},  // (30 + 80) / 60 = 1 minute planned
+      {"level 40 5 0", 40, 5, 0, 0, 1, 40, 0, 30000},
+      {"level 0 2 12", 0, 2, 0, 1200, 1, 60, 1, 12000},  // (120 + 480) / 60 = 10
+      {"level 40 0:30 0", 40, 0, 30, 0, 1, 40, 0, 3000},
+      {"level 5: 3", 0, 5, 0, 300, 1, 58, 1, 30000},  // no seconds after the colon; (300 + 120) / 60
+      {"level 120", 0, 120, 0, 0, 1, 98, 1, 720000},  // anything past 20 minutes plans 98 moves
+      {"tc 30 10", 30, 10, 0, 0, 1, 30, 0, 60000},  // the other time-control word
+      {"  level   40   5  ", 40, 5, 0, 0, 1, 40, 0, 30000},
+      {"level 0 0", 0, 0, 0, 0, 0, 0, 0, 0},  // no time: no time control
+      {"level abc", 0, 0, 0, 0, 0, 0, 0, 0},  // unreadable numbers read as 0
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    readTimeControl(c.text);
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(tcPeriods, 1);
+    EXPECT_EQ(tcMoves[0], c.moves);
+    EXPECT_EQ(tcMinutes[0], c.minutes);
+    EXPECT_EQ(tcSeconds[0], c.seconds);
+    EXPECT_EQ(tcIncrement[0], c.increment);
+    EXPECT_EQ(timeControlActive, c.active);
+    EXPECT_EQ(movesLeft[WHITE], c.planned);
+    EXPECT_EQ(movesLeft[BLACK], c.planned);
+    EXPECT_EQ(settings.suddenDeath, c.sudden);
+    EXPECT_EQ(timeLeft[WHITE], c.clock);
+    EXPECT_EQ(timeLeft[BLACK], c.clock);
+    EXPECT_EQ(currentIncrement, c.increment);
+    EXPECT_EQ(MaxResponseTime, 0);
+  }
+}
+
+TEST_F(ClockTest, OneMovePerPeriodIsAFixedTimePerMove) {
+  readTimeControl("level 1 0:10");
+  EXPECT_EQ(timeControlActive, 0);
+  EXPECT_EQ(MaxResponseTime, 1000);
+  EXPECT_EQ(singleMovePeriod, 1);
+}
+
+TEST_F(ClockTest, AnEmptyTextPromptsAndFurtherPeriodsFollowAPlus) {
+  feedInput("40 5 +\n20 10+\n 0:30 + \n1 1\n");
+  const std::string out = printed([] { readTimeControl("level"); });
+  const std::string prompt = message(61);
+  // The first prompt, then one per '+'; after three periods nothing more is read.
+  EXPECT_EQ(out, prompt + prompt + prompt);
+  ASSERT_EQ(tcPeriods, 3);
+  EXPECT_EQ(tcMoves[0], 40);
+  EXPECT_EQ(tcMinutes[0], 5);
+  EXPECT_EQ(tcMoves[1], 20);
+  EXPECT_EQ(tcMinutes[1], 10);
+  EXPECT_EQ(tcMoves[2], 0);
+  EXPECT_EQ(tcSeconds[2], 30);
+  char line[LINE_BUFFER];
+  ASSERT_TRUE(readLine(line, sizeof line));
+  EXPECT_STREQ(line, "1 1");
+
+  // Each period adds its time to what is left; the last one repeats.
+  EXPECT_EQ(timeLeft[WHITE], 30000);
+  startTimeControlPeriod();
+  EXPECT_EQ(timeLeft[WHITE], 90000);
+  EXPECT_EQ(movesLeft[BLACK], 20);
+  startTimeControlPeriod();
+  EXPECT_EQ(timeLeft[WHITE], 93000);
+  EXPECT_EQ(movesLeft[BLACK], 75);
+  EXPECT_EQ(settings.suddenDeath, 1);
+  startTimeControlPeriod();
+  EXPECT_EQ(timeLeft[WHITE], 96000);
+  EXPECT_EQ(tcNextPeriod, 3);
+}
+
+TEST_F(ClockTest, ThePromptAtTheEndOfInputGivesNoTimeControl) {
+  feedInput("");
+  readTimeControl("level");
+  EXPECT_EQ(tcPeriods, 1);
+  EXPECT_EQ(timeControlActive, 0);
+}
+
+TEST_F(ClockTest, RefusedTimeControlsChangeNothing) {
+  readTimeControl("level 40 5");
+  timeLeft[WHITE] = 12345;
+  movesLeft[WHITE] = 17;
+  const char* refused[] = {
+      "level -5",       "level 40 -5",         "level 40 5 -1",   "level -40 5",
+      "level 40 5:-30", "level 99999999999999", "level 40 83334",  "level 40 5 3601",
+      "level 10001 5",  "level 0:5000001",     "tc 1 99999999999"};
+  for (const char* text : refused) {
+    const std::string out = printed([text] { readTimeControl(text); });
+    SCOPED_TRACE(text);
+    EXPECT_EQ(out, std::string(message(220)) + "\n");
+    EXPECT_EQ(tcPeriods, 1);
+    EXPECT_EQ(tcMoves[0], 40);
+    EXPECT_EQ(tcMinutes[0], 5);
+    EXPECT_EQ(timeLeft[WHITE], 12345);
+    EXPECT_EQ(movesLeft[WHITE], 17);
+    EXPECT_EQ(timeControlActive, 1);
+  }
+  // A bad second period refuses the first as well.
+  feedInput("20 -1\n");
+  printed([] { readTimeControl("level 30 1 +"); });
+  EXPECT_EQ(tcMoves[0], 40);
+  // The largest accepted values stay clear of overflow.
+  readTimeControl("level 10000 83333 3600");
+  EXPECT_EQ(timeLeft[WHITE], 83333 * 6000);
+}
+
+TEST_F(ClockTest, ClockCommands) {
+  struct Case {
+    const char* text;
+    int clock, moves;
+  };
+  const Case cases[] = {
+      {"time 30000", 29900, 40}, {"time 0:05", 400, 40},   {"time 0", 10, 40},
+      {"time", 10, 40},          {"time abc", 10, 40},     {"time -500", 10, 40},
+      {"time 110", 10, 40},      {"time 111", 11, 40},     {"time 30000 25", 29900, 25},
+      {"time 3:00 0", 17900, 40}, {"time 500000000", 499999900, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    movesLeft[BLACK] = 40;
+    timeLeft[BLACK] = 30000;
+    computerMoveTimes[0] = 0;
+    setOwnClock(c.text);
+    EXPECT_EQ(timeLeft[BLACK], c.clock);
+    EXPECT_EQ(movesLeft[BLACK], c.moves);
+    EXPECT_EQ(computerMoveTimes[0], 30000 - c.clock);  // the time the clock says was spent
+    EXPECT_EQ(timeLeft[WHITE], 0);
+  }
+  for (const char* text : {"time 500000001", "time 99999999999", "time 30000 -3", "time 30000 10001",
+                           "otim 99999:00"}) {
+    SCOPED_TRACE(text);
+    timeLeft[BLACK] = timeLeft[WHITE] = 30000;
+    movesLeft[BLACK] = movesLeft[WHITE] = 40;
+    const int32_t start = clockStart;
+    const std::string out = printed([text] {
+      if (text[0] == 'o')
+        setOpponentClock(text);
+      else
+        setOwnClock(text);
+    });
+    EXPECT_EQ(out, std::string(message(220)) + "\n");
+    EXPECT_EQ(timeLeft[BLACK], 30000);
+    EXPECT_EQ(timeLeft[WHITE], 30000);
+    EXPECT_EQ(movesLeft[BLACK], 40);
+    EXPECT_EQ(clockStart, start);
+  }
+}
+
+TEST_F(ClockTest, TheOpponentsClockComesOutAsSetWhenItsMoveIsBooked) {
+  readTimeControl("level 40 5");
+  gameLength = 1;
+  clockStart = ago(1500);  // White has been thinking for 15 s
+  setOpponentClock("otim 20000 30");
+  EXPECT_EQ(movesLeft[WHITE], 30);
+  EXPECT_EQ(timeLeft[WHITE], 30000);  // changed only when the move is booked
+  bookOpponentMove();
+  // 19900 less the time since the command: a whole-second clock, so allow a few seconds.
+  EXPECT_LE(timeLeft[WHITE], 19900);
+  EXPECT_GE(timeLeft[WHITE], 19900 - 300);
+  EXPECT_EQ(movesLeft[WHITE], 29);
+}
+
+TEST_F(ClockTest, BookingTheOpponentsMove) {
+  readTimeControl("level 0:30 2");
+  opponentTimeSlot = 2;
+  gameLength = 3;
+  gameRecord[3].time = -1;
+  clockStart = ago(700);
+  bookOpponentMove();
+  const int32_t spent = opponentMoveTimes[2];
+  EXPECT_GE(spent, 700);
+  EXPECT_LE(spent, 1000);
+  EXPECT_EQ(gameRecord[3].time, (spent + 50) / 100);
+  EXPECT_EQ(timeLeft[WHITE], 3000 + 200 - spent);
+  EXPECT_EQ(movesLeft[WHITE], 74);
+  EXPECT_EQ(timeLeft[BLACK], 3000);
+  checkClock(CLOCK_REFRESH);
+  EXPECT_LE(elapsedTime, 100);  // a new interval has begun
+
+  // Without a time control only the seconds are recorded.
+  readTimeControl("level 1 0:10");
+  timeLeft[WHITE] = 500;
+  clockStart = ago(200);
+  bookOpponentMove();
+  EXPECT_EQ(timeLeft[WHITE], 500);
+  EXPECT_GE(gameRecord[3].time, 2);
+}
+
+TEST_F(ClockTest, CheckClockNoticesWaitingInputAndOverruns) {
+  feedInput("go\n");
+  settings.computerPlaysBoth = 1;
+  checkClock(CLOCK_SEARCH);
+  EXPECT_EQ(settings.searchInterrupted, 1);
+  EXPECT_EQ(settings.computerPlaysBoth, 0);
+  EXPECT_EQ(nextTimeCheck, nodeCount + 4000);
+
+  // A search already told to stop is not interrupted on top of it.
+  settings.searchInterrupted = 0;
+  settings.searchStopped = 1;
+  checkClock(CLOCK_REFRESH);
+  EXPECT_EQ(settings.searchInterrupted, 0);
+
+  // No input: nothing is set. An interval that begins in the future counts as none.
+  feedNothing();
+  settings.searchStopped = 0;
+  clockStart = ago(-500);
+  checkClock(CLOCK_REFRESH);
+  EXPECT_EQ(settings.searchInterrupted, 0);
+  EXPECT_EQ(elapsedTime, 0);
+
+  // Mode 1 stops a search past its time once it is deeper than two plies, and restarts
+  // the interval.
+  ResponseTime = 300;
+  ExtraTime = 100;
+  for (int depthReached : {2, 3}) {
+    settings.searchStopped = 0;
+    iterationDepth = depthReached;
+    clockStart = ago(600);
+    checkClock(CLOCK_RESTART);
+    EXPECT_EQ(settings.searchStopped, depthReached > 2 ? 1 : 0);
+    EXPECT_GE(elapsedTime, 600);
+    checkClock(CLOCK_REFRESH);
+    EXPECT_LE(elapsedTime, 100);
+  }
+  // A huge budget does not wrap the comparison.
+  settings.searchStopped = 0;
+  ResponseTime = 2000000000;
+  ExtraTime = 2000000000;
+  checkClock(CLOCK_RESTART);
+  EXPECT_EQ(settings.searchStopped, 0);
+}
+
+TEST_F(ClockTest, IntervalsStayRightAcrossTheWrapOfTheClock) {
+  // clockStart is the seconds clock times 100 in 32 bits, which wraps every 497 days.
+  clockStart = ago(2000);
+  checkClock(CLOCK_REFRESH);
+  EXPECT_GE(elapsedTime, 2000);
+  EXPECT_LE(elapsedTime, 2200);
+}
+
+TEST_F(ClockTest, MovesLeftCorrectionInASuddenDeathGame) {
+  readTimeControl("level 5");
+  ASSERT_EQ(settings.suddenDeath, 1);
+  struct Case {
+    int own, other;  // seconds on the clocks of the program (Black) and the opponent
+    int mine, theirs;  // recent move times, cs per slot
+    int change;
+  };
+  const Case cases[] = {
+      {200, 261, 0, 0, 3},      // 61 s behind
+      {200, 261, 500, 400, 5},  // ... and spending more per move
+      {200, 230, 0, 0, 2},      // behind, with time enough
+      {100, 110, 0, 0, 3},      // behind and short of time
+      {300, 300, 0, 0, 0},
+      {300, 300, 500, 400, 2},  // level, but slower
+      {300, 280, 400, 500, -1},  // ahead and quicker
+      {400, 300, 0, 0, -1},     // far ahead
+      {400, 300, 500, 400, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.own << " " << c.other << " " << c.mine << " " << c.theirs);
+    gameLength = 8;
+    movesLeft[BLACK] = 30;
+    timeLeft[BLACK] = c.own * 100;
+    timeLeft[WHITE] = c.other * 100;
+    for (int i = 0; i < 4; ++i) {
+      computerMoveTimes[i] = c.mine;
+      opponentMoveTimes[i] = c.theirs;
+    }
+    adjustMovesLeft(POINT_B);
+    EXPECT_EQ(movesLeft[BLACK], 30 + c.change);
+  }
+  // Never fewer than 15 moves planned; nothing before the eighth half-move.
+  movesLeft[BLACK] = 15;
+  adjustMovesLeft(POINT_B);
+  EXPECT_EQ(movesLeft[BLACK], 15);
+  gameLength = 7;
+  movesLeft[BLACK] = 30;
+  timeLeft[BLACK] = 10000;
+  timeLeft[WHITE] = 20000;
+  adjustMovesLeft(POINT_B);
+  EXPECT_EQ(movesLeft[BLACK], 30);
+
+  // Point A corrects the program's count when it plays White, measured against Black.
+  computerSide = WHITE;
+  opponentSide = BLACK;
+  gameLength = 10;
+  movesLeft[WHITE] = 30;
+  timeLeft[WHITE] = 20000;
+  timeLeft[BLACK] = 26100;
+  for (int i = 0; i < 4; ++i) computerMoveTimes[i] = opponentMoveTimes[i] = 0;
+  adjustMovesLeft(POINT_A);
+  EXPECT_EQ(movesLeft[WHITE], 33);
+}
+
+TEST_F(ClockTest, APeriodWithAMoveCountEndsWhenBlackHasMadeItsMoves) {
+  readTimeControl("level 40 5");
+  movesLeft[BLACK] = 1;
+  adjustMovesLeft(POINT_B);
+  EXPECT_EQ(timeLeft[BLACK], 30000);  // not yet
+  movesLeft[BLACK] = 0;
+  timeLeft[BLACK] = 1000;
+  adjustMovesLeft(POINT_B);
+  EXPECT_EQ(timeLeft[BLACK], 31000);  // the period repeats, adding its time
+  EXPECT_EQ(movesLeft[BLACK], 40);
+  movesLeft[BLACK] = 0;
+  adjustMovesLeft(POINT_A);
+  EXPECT_EQ(timeLeft[BLACK], 61000);
+  // With an increment, point A corrects instead of starting a period.
+  readTimeControl("level 40 5 2");
+  movesLeft[BLACK] = 0;
+  gameLength = 2;
+  adjustMovesLeft(POINT_A);
+  EXPECT_EQ(movesLeft[BLACK], 0);
+  EXPECT_EQ(timeLeft[BLACK], 30000);
+}
+
+}  // namespace
