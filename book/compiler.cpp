@@ -141,10 +141,15 @@ enum class StoreResult { Stored, Full };
 StoreResult storeBookMove(Move code, int side, PendingRecord& buffer) {
   uint16_t keyHigh = bookKeyHigh(savedKey, side);
   uint16_t wanted = uint16_t(code & 0x7fff);
+  // The position's newest record so far, which gives up its mark to a new move. It is only
+  // written once a slot for the new move is found, so that a full table keeps its marks.
+  BookRecord newest{};
+  int64_t newestOffset = -1;
   int64_t offset = bookHomeOffset(savedKey, bookSlots);
   for (int32_t step = 0; step < bookSlots; ++step, offset = bookNextOffset(offset, bookBytes)) {
     BookRecord record;
     if (!readBookRecord(offset, record) || record.move == 0) {
+      if (newestOffset >= 0) writeRecord(newestOffset, newest);
       ++bookUsed;
       buffer.record = {savedCheck, keyHigh, uint16_t(code | BOOK_LAST), 0, 1};
       buffer.offset = offset;
@@ -160,10 +165,11 @@ StoreResult storeBookMove(Move code, int side, PendingRecord& buffer) {
       buffer.pending = true;
       return StoreResult::Stored;
     }
-    // The new move will be the position's newest record, further along the chain.
     if (record.move & BOOK_LAST) {
+      if (newestOffset >= 0) writeRecord(newestOffset, newest);  // a second mark: damaged book
       record.move &= ~BOOK_LAST;
-      writeRecord(offset, record);
+      newest = record;
+      newestOffset = offset;
     }
   }
   return StoreResult::Full;
