@@ -346,9 +346,10 @@ TEST_F(BookCompiler, FullTableStopsTheMergeAndKeepsWhatWasStored) {
   out = compile("e2e4 e7e5 g1f3\n#\nd2d4\n");
   EXPECT_NE(out.find("merging stopped"), std::string::npos);
   file = binary();
-  for (int i = 0; i < 3; ++i) {
-    if (le32(slot(file, i), 0) == start.check) EXPECT_EQ(le16(slot(file, i), 6), 0x4000 | code("e2e4"));
-  }
+  int marked = 0;
+  for (int i = 0; i < 3; ++i)
+    if (le32(slot(file, i), 0) == start.check) marked = le16(slot(file, i), 6);
+  EXPECT_EQ(marked, 0x4000 | code("e2e4"));
 }
 
 // A count that wrapped round would turn the most played move into the rarest.
