@@ -1,0 +1,113 @@
+// The command reader driven through a pipe: what it hands back to the main loop.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "position/board.h"
+#include "position/fen.h"
+#include "position/geometry.h"
+#include "position/hashing.h"
+#include "search/clock.h"
+#include "search/search.h"
+#include "shell/catalogue.h"
+#include "shell/commands.h"
+#include "shell/input.h"
+#include "shell/settings.h"
+
+namespace {
+
+class Commands : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    buildDistanceTables();
+    buildMoveTables();
+    buildHashCodes(1);
+  }
+  void SetUp() override {
+    catalogue[1] = " pnbrqk";
+    catalogue[2] = " PNBRQK";
+    catalogue[3] = "abcdefgh";
+    catalogue[4] = "12345678";
+    catalogue[75] = "Illegal move: %s\n";
+    catalogue[157] = "force";
+    catalogue[180] = "quit";
+    int side = WHITE;
+    std::string error;
+    ASSERT_TRUE(setupFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", side, error));
+    opponentSide = WHITE;
+    computerSide = BLACK;
+    settings.noPonder = 1;
+    settings.forceMode = 0;
+    settings.quitRequested = 0;
+    timeControlActive = 0;
+    userMoveNumber = 0;
+    predictedReply = 0;
+    iterationDepth = 0;
+    plyStart[2] = 30;  // as after a root search: the typed move's list lies behind it
+    moveTree[0].score = 0;
+  }
+
+  // Runs one call of the command reader on the input; returns what it printed.
+  static std::string readWith(const std::string& input) {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    EXPECT_EQ(write(ends[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(ends[1]);
+    resetInput(ends[0]);
+    testing::internal::CaptureStdout();
+    readCommands();
+    close(ends[0]);
+    return testing::internal::GetCapturedStdout();
+  }
+};
+
+TEST_F(Commands, PredictedReplyLetsTheSearchGoOn) {
+  predictedReply = makeMoveCode(12, 28);  // e2e4
+  iterationDepth = 5;
+  EXPECT_EQ(readWith("e4\n"), "1. e4\n");
+  EXPECT_EQ(iterationDepth, 4);
+  EXPECT_EQ(gameLength, 1);
+}
+
+TEST_F(Commands, OtherMoveOrMateScoreStartsAfresh) {
+  predictedReply = makeMoveCode(12, 28);
+  iterationDepth = 5;
+  EXPECT_EQ(readWith("d4\n"), "1. d4\n");
+  EXPECT_EQ(iterationDepth, 0);
+
+  SetUp();
+  predictedReply = makeMoveCode(12, 28);
+  iterationDepth = 5;
+  moveTree[0].score = 9500;  // the search had found a mate
+  readWith("e4\n");
+  EXPECT_EQ(iterationDepth, 0);
+}
+
+TEST_F(Commands, NoMoveEnteredNeverCountsAsThePredictedReply) {
+  predictedReply = 0;
+  iterationDepth = 5;
+  EXPECT_EQ(readWith("quit\n"), "1. quit\n");
+  EXPECT_EQ(iterationDepth, 0);
+  EXPECT_EQ(settings.quitRequested, 1);
+}
+
+TEST_F(Commands, ForceModeHandsTheNextMoveToTheOtherSide) {
+  EXPECT_EQ(readWith("force\ne4\n"), "1. e4\n");
+  EXPECT_EQ(opponentSide, BLACK);
+  EXPECT_EQ(computerSide, WHITE);
+  EXPECT_EQ(readWith("e5\n"), "2. e5\n");
+  EXPECT_EQ(opponentSide, WHITE);
+  EXPECT_EQ(gameLength, 2);
+}
+
+TEST_F(Commands, BlankLinesAreReadOverAndTheEndOfInputQuits) {
+  EXPECT_EQ(readWith("\n   \n\t \r\nnonsense\n"), "Illegal move: nonsense\n");
+  EXPECT_EQ(settings.quitRequested, 1);
+  EXPECT_EQ(userMoveNumber, 0);  // nothing was typed to echo
+  EXPECT_EQ(gameLength, 0);
+}
+
+}  // namespace
