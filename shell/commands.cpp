@@ -54,8 +54,8 @@ void takeSides(int computer) {
 }
 
 void printFeatures() {
-  for (const char* feature : {"ping=0", "setboard=0", "playother=0", "san=0", "usermove=0", "time=1",
-                              "draw=0", "sigint=1", "sigterm=1", "analyze=0"})
+  for (const char* feature : {"ping=0", "setboard=0", "playother=0", "san=0", "usermove=0",
+                              "time=1", "draw=0", "sigint=1", "sigterm=1", "analyze=0"})
     std::printf("feature %s\n", feature);
   std::printf("feature myname=\"%s %s.%s\"\n", "Velmarch", VERSION_STRING, PATCH_LEVEL);
   for (const char* feature : {"name=0", "pause=0", "done=1"}) std::printf("feature %s\n", feature);
@@ -91,7 +91,11 @@ const Command commands[] = {
        toggle(settings.forceMode);
        return stay();
      }},
-    {134, nullptr, [](const CommandLine&) { bookMissesLeft = bookMissesLeft ? 0 : 8; return stay(); }},
+    {134, nullptr,
+     [](const CommandLine&) {
+       bookMissesLeft = bookMissesLeft ? 0 : 8;
+       return stay();
+     }},
     {172, nullptr,
      [](const CommandLine&) {
        startNewGame();
@@ -284,7 +288,8 @@ void takeBackMove() {
   else
     recomputeStatistics();
   epSquare = entry.prevEpSquare;
-  if (timeControlActive && currentMoves > 1 && (mover == WHITE || mover == BLACK)) ++movesLeft[mover];
+  if (timeControlActive && currentMoves > 1 && (mover == WHITE || mover == BLACK))
+    ++movesLeft[mover];
   hashKey = entry.prevHashKey;
   hashCheck = entry.prevHashCheck;
   // The fifty-move count and the repetition scan start from the last irreversible move;

@@ -33,7 +33,8 @@ const char* stateWord(bool switchSet, int wordWhenSet) {
 char boardLetter(int square) {
   const char* letters = message(colorAt[square] == WHITE ? 1 : 2);
   const int piece = pieceAt[square];
-  if (letters == nullptr || piece < 0 || piece >= static_cast<int>(std::strlen(letters))) return '?';
+  if (letters == nullptr || piece < 0 || piece >= static_cast<int>(std::strlen(letters)))
+    return '?';
   return letters[piece];
 }
 
@@ -194,8 +195,8 @@ void announceMove() {
   }
   if (!settings.gameOver) {
     if (settings.showThinking) {
-      const long seconds = elapsedTime / 100;
-      const long perSecond = elapsedTime > 100 ? static_cast<long>(nodeCount / static_cast<uint32_t>(seconds)) : 0;
+      const uint32_t seconds = static_cast<uint32_t>(elapsedTime / 100);
+      const long perSecond = elapsedTime > 100 ? static_cast<long>(nodeCount / seconds) : 0;
       printMessage(89, static_cast<long>(generatedMoves), static_cast<long>(nodeCount), treeFill(),
                    static_cast<long>(evalCount), perSecond, 0L, 0L, static_cast<long>(failLowCount),
                    static_cast<long>(failHighCount));

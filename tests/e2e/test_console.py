@@ -176,26 +176,28 @@ class ConsoleTest(unittest.TestCase):
             "feature name=0", "feature pause=0", "feature done=1", "1. quit", ""])
 
     def status(self, computer, user, depth, no_ponder, use_hash, thinking, random_on,
-               book_off=False):
+               book_off=False, material_draw=True, mark=True):
         yes, no = LANG[93], LANG[92]
         listing = (form(40) + "-" * 64 + "\n" + form(158) +
-                   form(128, no) + form(173, no if no_ponder else yes) +
-                   form(174, no if use_hash else yes) + form(130) + form(170, yes if book_off else no, 0, 30000) +
+                   form(128, no if material_draw else yes) + form(173, no if no_ponder else yes) +
+                   form(174, no if use_hash else yes) + form(130) +
+                   form(170, yes if book_off else no, 0, 30000) +
                    "".join(form(k) for k in (200, 153, 194, 202, 149)) +
                    form(177, yes if thinking else no) + form(188) + form(181) + "-" * 64 + "\n" +
                    form(46, computer, user) + form(51, depth, 5) +
                    form(99, yes if random_on else no, yes if no_ponder else no) +
-                   form(36, yes, yes if use_hash else no) + form(110, no, 0, 0, 0, depth))
+                   form(36, yes if mark else no, yes if use_hash else no) + form(110, no, 0, 0, 0, depth))
         return listing.split("\n")[:-1]
 
     def test_status_listing_and_switches(self):
         output = session(["status", "post", "hard", "random", "hash", "depth 6", "black", "book",
-                          "status", "white", "nopost", "easy", "random", "hash", "book", "status",
-                          "quit"], book=True)
+                          "matdraw", "mark", "status", "white", "nopost", "easy", "random", "hash",
+                          "book", "matdraw", "mark", "status", "quit"], book=True)
         white, black = LANG[118], LANG[119]
         self.assertEqual(output, [
             *self.status(black, white, 34, True, True, False, False),
-            *self.status(white, black, 6, False, False, True, True, book_off=True),
+            *self.status(white, black, 6, False, False, True, True, book_off=True,
+                         material_draw=False, mark=False),
             *self.status(black, white, 6, True, True, False, False),
             "1. quit", ""])
 
