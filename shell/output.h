@@ -12,7 +12,10 @@ void announceMove();
 void printPredictedReply();
 
 // Setting prompts. rest is the text after the command word on the command's own line;
-// when it holds a value the prompt is not printed and nothing more is read.
+// when it holds any text the values come from it alone: no prompt, nothing more is read.
+// Otherwise each value is prompted for and read from the next input word. A value that
+// cannot be read leaves it and the values after it unchanged; read from input, the rest of
+// its line is discarded.
 void readDepth(const char* rest);
 void readHashSettings(const char* rest);
 void readContempt(const char* rest);
