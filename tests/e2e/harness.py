@@ -60,6 +60,7 @@ class Engine:
         os.set_blocking(self.proc.stdout.fileno(), False)
         self.pending = b""
         self.lines = []  # every complete line read so far
+        self.cursor = 0  # expect() looks at the lines from here on
 
     def send(self, line):
         self.proc.stdin.write((line + "\n").encode())
@@ -81,17 +82,19 @@ class Engine:
         return False
 
     def expect(self, predicate, timeout=30):
-        """Waits for a new line satisfying predicate (a string to match exactly, or a function).
-        Returns the line; raises AssertionError with the output seen on time-out."""
+        """Waits for a line satisfying predicate (a string to match exactly, or a function),
+        looking at the lines after the one the last expect() matched, so that lines that
+        arrived together are all seen in order. Returns the line; raises AssertionError with
+        the output seen on time-out."""
         test = (lambda l: l == predicate) if isinstance(predicate, str) else predicate
-        start = len(self.lines)
+        start = self.cursor
         deadline = time.time() + timeout
         checked = start
         while True:
             while checked < len(self.lines):
                 if test(self.lines[checked]):
                     line = self.lines[checked]
-                    self.consumed = checked + 1
+                    self.cursor = checked + 1
                     return line
                 checked += 1
             if time.time() > deadline:
@@ -108,6 +111,7 @@ class Engine:
         deadline = time.time() + seconds
         while time.time() < deadline:
             self._read_some(deadline)
+        self.cursor = len(self.lines)
         return self.lines[start:]
 
     def signal(self, number):
