@@ -123,6 +123,9 @@ void startFreshSearch(int side, int mode) {
 
   const int moves = plyStart[2] - plyStart[1];
   if (moves == 0) {
+    // The first entry is left over from an earlier search; its flags must not speak for
+    // a position without a move.
+    moveTree[0] = TreeEntry{};
     settings.searchStopped = 1;
     rootScore = NO_MOVE_SCORE;
   } else if (moves == 1) {

@@ -1,0 +1,424 @@
+// The search and move selection on positions set up from FEN: pickBest, the repetition
+// scan, mates, stalemate, repetition and fifty-move draws, excluded root moves, the game
+// results of chooseMove, and the bounds that hold whatever the depth setting.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "eval/evaluate.h"
+#include "eval/examine.h"
+#include "position/board.h"
+#include "position/fen.h"
+#include "position/makemove.h"
+#include "position/movegen.h"
+#include "search/clock.h"
+#include "search/search.h"
+#include "search/selection.h"
+#include "search/ttable.h"
+#include "shell/catalogue.h"
+#include "shell/input.h"
+#include "shell/notation.h"
+#include "shell/settings.h"
+#include "tools/bench.h"
+
+namespace {
+
+int square(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
+Move code(const char* move) { return makeMoveCode(square(move), square(move + 2)); }
+
+class SearchTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    char directory[] = "/tmp/velmarch-search-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    ASSERT_EQ(chdir(directory), 0);
+    {
+      std::ifstream in(std::string(VELMARCH_SOURCE_DIR) + "/misc/velmarch.lang", std::ios::binary);
+      std::ofstream out("velmarch.lan", std::ios::binary);
+      out << in.rdbuf();
+    }
+    loadCatalogue(nullptr);
+    std::remove("velmarch.lan");
+    ASSERT_EQ(chdir(previous), 0);
+    rmdir(directory);
+    colorName[WHITE] = message(118);
+    colorName[BLACK] = message(119);
+  }
+
+  // Sets up fen for a search to searchDepth with no clock; returns the side to move.
+  int setUp(const char* fen, int searchDepth = 4) {
+    int side = WHITE;
+    std::string error;
+    EXPECT_TRUE(setupFromFen(fen, side, error)) << fen << ": " << error;
+    prepareBenchSearch(searchDepth, side);
+    settings.gameOver = settings.kingCaptured = 0;
+    resultText = nullptr;
+    // Standard input stays open and empty, so no search is cut short by waiting input.
+    static int quiet[2] = {-1, -1};
+    if (quiet[0] < 0) {
+      EXPECT_EQ(pipe(quiet), 0);
+    }
+    resetInput(quiet[0]);
+    return side;
+  }
+
+  // Plays a move of the game as typed moves are: made, and the counters cleared when the
+  // move cannot be repeated past.
+  static void play(int side, const char* move) {
+    TreeEntry entry{};
+    entry.from = static_cast<int16_t>(square(move));
+    entry.to = static_cast<int16_t>(square(move + 2));
+    if (colorAt[entry.to] != NEUTRAL) entry.flags = CAPTURE;
+    const bool pawn = pieceAt[entry.from] == PAWN;
+    makeMove(side, entry);
+    if (pawn || (entry.flags & CAPTURE)) clearRepetitionCounts();
+  }
+
+  static const TreeEntry* rootEntry(const char* move) {
+    for (int i = plyStart[1]; i < plyStart[2]; ++i)
+      if (makeMoveCode(moveTree[i].from, moveTree[i].to) == code(move)) return &moveTree[i];
+    return nullptr;
+  }
+
+  // chooseMove with its output captured.
+  static std::string choose(int side) {
+    testing::internal::CaptureStdout();
+    chooseMove(side, CHOOSE_PLAY);
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+  }
+
+  // The root list as move selection prepares it, for calling search directly.
+  static void prepareRoot(int side) {
+    surveyPosition();
+    stage = -1;
+    int drawn = 0, inCheck = 0;
+    const int score = evaluate(side, 1, 1, 0, -9999, 9999, drawn, inCheck);
+    rootStage = stage;
+    expectedRootScore = expectedScore[1] = expectedScore[2] = score;
+    plyStart[1] = 0;
+    generateLegalMoves(side, 1);
+    lastDestination = pieceSquares[side][0];
+    for (int i = plyStart[1]; i < plyStart[2]; ++i) pickBest(i, plyStart[2] - 1);
+  }
+};
+
+TEST_F(SearchTest, PickBestSwapsInTheFirstStrictlyBetterEntryAndSkips9999) {
+  struct Case {
+    std::vector<int> scores;
+    int result;
+    int firstAfter;  // the score in the first place afterwards
+    int movedFrom;  // index whose entry went to the first place, or -1
+  } cases[] = {
+      {{10, 30, 20, 30}, 1, 30, 1},  // ties keep the earlier candidate
+      {{10, 9999, 5, 40}, 1, 40, 3},  // 9999 is passed over
+      {{50, 40, 50, -3}, 0, 50, -1},  // equal is not better
+      {{-32000, -20000, 9999}, 1, -20000, 1},
+      {{7}, 0, 7, -1},
+  };
+  for (const Case& c : cases) {
+    const int n = static_cast<int>(c.scores.size());
+    for (int i = 0; i < n; ++i) {
+      moveTree[100 + i] = TreeEntry{};
+      moveTree[100 + i].score = static_cast<int16_t>(c.scores[i]);
+      moveTree[100 + i].from = static_cast<int16_t>(i);
+    }
+    EXPECT_EQ(pickBest(100, 100 + n - 1), c.result);
+    EXPECT_EQ(moveTree[100].score, c.firstAfter);
+    if (c.movedFrom >= 0) {
+      EXPECT_EQ(moveTree[100].from, c.movedFrom);
+      EXPECT_EQ(moveTree[100 + c.movedFrom].score, c.scores[0]);  // whole entries swap
+      EXPECT_EQ(moveTree[100 + c.movedFrom].from, 0);
+    }
+  }
+}
+
+// The pawn moves put the last irreversible move behind the knight moves.
+void openWithKingsPawns(void (*play)(int, const char*)) {
+  play(WHITE, "e2e4");
+  play(BLACK, "e7e5");
+}
+
+TEST_F(SearchTest, RepetitionScanCountsEarlierOccurrencesWithTheSameSideToMove) {
+  setUp("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  openWithKingsPawns(play);
+  const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  EXPECT_EQ(scanRepetitions(), 0);
+  for (int round = 1; round <= 2; ++round) {
+    for (int k = 0; k < 4; ++k) {
+      play(k % 2 == 0 ? WHITE : BLACK, shuffle[k]);
+      // After one knight move the same board with the other side to move is no repetition.
+      if (k == 0) {
+        EXPECT_EQ(scanRepetitions(), round - 1);
+      }
+    }
+    EXPECT_EQ(scanRepetitions(), round);
+  }
+  // A pawn move cuts the game off from everything before it.
+  play(WHITE, "d2d4");
+  EXPECT_EQ(lastIrreversible, gameLength);
+  EXPECT_EQ(scanRepetitions(), 0);
+  play(BLACK, "b8c6");
+  play(WHITE, "g1f3");
+  play(BLACK, "c6b8");
+  play(WHITE, "f3g1");
+  EXPECT_EQ(scanRepetitions(), 1);
+}
+
+TEST_F(SearchTest, FindsMatesInOneAndTwo) {
+  struct Case {
+    const char* fen;
+    const char* move;
+    int score;
+  } cases[] = {
+      {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "d1d8", 9998},
+      {"r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR w KQkq - 4 4", "f3f7", 9998},
+      {"3r2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "d8d1", 9998},
+      {"2r3k1/5ppp/8/8/8/8/3R1PPP/3R2K1 w - - 0 1", "d2d8", 9996},
+      {"3r2k1/3r1ppp/8/8/8/8/5PPP/2R3K1 b - - 0 1", "d7d1", 9996},
+  };
+  for (const Case& c : cases) {
+    const int side = setUp(c.fen, 6);
+    thinkAt(side, CHOOSE_PLAY);
+    EXPECT_EQ(rootScore, c.score) << c.fen;
+    EXPECT_EQ(makeMoveCode(moveTree[0].from, moveTree[0].to), code(c.move)) << c.fen;
+    EXPECT_TRUE(moveTree[0].flags & EXACT);
+    EXPECT_EQ(rootLine[1], code(c.move));
+  }
+}
+
+TEST_F(SearchTest, AMoveThatStalematesIsADrawAtTheContemptScore) {
+  // Qb6 would leave the black king on a8 without a move and not in check.
+  const int side = setUp("k7/8/3K4/1Q6/8/8/8/8 w - - 0 1", 3);
+  contempt = 30;
+  thinkAt(side, CHOOSE_PLAY);
+  const TreeEntry* stalemate = rootEntry("b5b6");
+  ASSERT_NE(stalemate, nullptr);
+  EXPECT_TRUE(stalemate->flags & DRAW);
+  EXPECT_EQ(stalemate->score, -30);
+  EXPECT_NE(makeMoveCode(moveTree[0].from, moveTree[0].to), code("b5b6"));
+  EXPECT_GT(rootScore, 500);
+}
+
+TEST_F(SearchTest, NoLegalMoveIsStalemateOrMate) {
+  {
+    const int side = setUp("k7/8/1QK5/8/8/8/8/8 b - - 0 1");
+    const int before = gameLength;
+    const std::string out = choose(side);
+    EXPECT_EQ(rootScore, NO_MOVE_SCORE);
+    EXPECT_TRUE(moveTree[0].flags & DRAW);
+    EXPECT_EQ(resultText, message(87));
+    EXPECT_EQ(gameLength, before);  // nothing played
+    EXPECT_TRUE(settings.gameOver);
+    EXPECT_EQ(coordinateText[0], '\0');
+    EXPECT_NE(out.find("1/2-1/2 {Draw}"), std::string::npos) << out;
+    EXPECT_EQ(out.find("... "), std::string::npos) << out;  // no move announced
+  }
+  {
+    // The first tree entry still holds the stalemate's flags: they must not carry over.
+    const int side = setUp("k7/1Q6/2K5/8/8/8/8/8 b - - 0 1");
+    computerSide = BLACK;
+    opponentSide = WHITE;
+    const std::string out = choose(side);
+    EXPECT_EQ(rootScore, NO_MOVE_SCORE);
+    EXPECT_FALSE(moveTree[0].flags & DRAW);
+    EXPECT_EQ(moveTree[0].score, NO_MOVE_SCORE);
+    EXPECT_TRUE(settings.gameOver);
+    EXPECT_NE(out.find(std::string(message(118)) + " mates!"), std::string::npos) << out;
+  }
+}
+
+TEST_F(SearchTest, MateByTheProgramEndsTheGame) {
+  const int side = setUp("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 5);
+  computerSide = WHITE;
+  opponentSide = BLACK;
+  const std::string out = choose(side);
+  EXPECT_EQ(gameLength, 1);
+  EXPECT_EQ(gameRecord[1].move, code("d1d8"));
+  EXPECT_EQ(gameRecord[1].score, 9998);
+  EXPECT_TRUE(settings.gameOver);
+  EXPECT_EQ(predictedReply, 0);
+  EXPECT_NE(out.find(". ... d1d8"), std::string::npos) << out;
+  EXPECT_NE(out.find(std::string(message(118)) + " mates!"), std::string::npos) << out;
+}
+
+TEST_F(SearchTest, ThirdRepetitionOnTheBoardIsNotPlayedOnButDrawn) {
+  const int side = setUp("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 4);
+  openWithKingsPawns(play);
+  const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  for (int k = 0; k < 8; ++k) play(k % 2 == 0 ? WHITE : BLACK, shuffle[k % 4]);
+  ASSERT_EQ(scanRepetitions(), 2);
+  contempt = 100;  // the program would rather play on than repeat
+  const std::string out = choose(side);
+  EXPECT_EQ(gameLength, 10);  // nothing played
+  EXPECT_EQ(moveTree[0].flags & DRAW_FLAGS, DRAW_FLAGS);
+  EXPECT_TRUE(settings.gameOver);
+  EXPECT_NE(out.find("1/2-1/2 {Draw}"), std::string::npos) << out;
+  EXPECT_EQ(out.find("... "), std::string::npos) << out;
+}
+
+TEST_F(SearchTest, MoveIntoAThirdRepetitionIsScoredAsADraw) {
+  setUp("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 3);
+  openWithKingsPawns(play);
+  const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  for (int k = 0; k < 7; ++k) play(k % 2 == 0 ? WHITE : BLACK, shuffle[k % 4]);
+  contempt = -200;  // Black is glad of a draw: -contempt = 200 beats anything else
+  thinkAt(BLACK, CHOOSE_PLAY);
+  const TreeEntry* back = rootEntry("f6g8");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->flags & DRAW_FLAGS, DRAW_FLAGS);
+  EXPECT_EQ(back->score, 200);
+  EXPECT_EQ(resultText, message(58));
+  EXPECT_EQ(makeMoveCode(moveTree[0].from, moveTree[0].to), code("f6g8"));
+}
+
+TEST_F(SearchTest, FiftyReversibleMovesMakeEveryQuietMoveADraw) {
+  const int side = setUp("8/8/8/4k3/8/8/P7/R3K3 w - - 0 1", 3);
+  // 99 half-moves without a capture or a pawn move lie behind this position.
+  gameLength = 100;
+  lastIrreversible = 1;
+  for (int n = 1; n <= gameLength; ++n) gameRecord[n] = GameEntry{};
+  thinkAt(side, CHOOSE_PLAY);
+  int quiet = 0;
+  for (int i = plyStart[1]; i < plyStart[2]; ++i) {
+    const TreeEntry& e = moveTree[i];
+    if (pieceAt[e.from] == PAWN) {
+      EXPECT_FALSE(e.flags & DRAW) << e.from << "-" << e.to;  // a pawn move starts a new count
+    } else {
+      EXPECT_EQ(e.flags & DRAW_FLAGS, DRAW_FLAGS);
+      EXPECT_EQ(e.score, 0);
+      ++quiet;
+    }
+  }
+  EXPECT_EQ(quiet, 8);  // three rook moves and five king moves
+  EXPECT_EQ(pieceAt[moveTree[0].from], PAWN);  // the only way on without a draw
+}
+
+TEST_F(SearchTest, ExcludedRootMoveIsNeverSearched) {
+  const int side = setUp("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 3);
+  prepareRoot(side);
+  for (int i = plyStart[1]; i < plyStart[2]; ++i)
+    if (makeMoveCode(moveTree[i].from, moveTree[i].to) == code("d1d8")) moveTree[i].score = EXCLUDED_SCORE;
+  for (int i = plyStart[1]; i < plyStart[2]; ++i) pickBest(i, plyStart[2] - 1);
+  for (iterationDepth = 2; iterationDepth <= 3; ++iterationDepth) {
+    plyLimit = iterationDepth + 9;
+    onPrincipalPath = 1;
+    int repetitions = 0;
+    rootScore = search(side, 1, iterationDepth, 0, -9999, 9999, rootLine, repetitions, 0);
+  }
+  iterationDepth = 0;
+  const TreeEntry* mate = rootEntry("d1d8");
+  ASSERT_NE(mate, nullptr);
+  EXPECT_EQ(mate->score, EXCLUDED_SCORE);
+  EXPECT_EQ(mate->flags & EXACT, 0);
+  EXPECT_LT(rootScore, 9000);
+  EXPECT_NE(rootLine[1], code("d1d8"));
+}
+
+TEST_F(SearchTest, NodeRulesAtFixedPlies) {
+  // The side to move can take the king: the move that led here was illegal.
+  setUp("4k3/8/8/8/8/8/8/3RK3 b - - 0 1");
+  play(BLACK, "e8d7");
+  iterationDepth = 4;
+  plyLimit = 13;
+  plyStart[3] = 0;
+  Move line[LINE_SIZE] = {};
+  line[3] = 77;
+  int repetitions = 5;
+  EXPECT_EQ(search(WHITE, 3, 2, 0, -9999, 9999, line, repetitions, 0), 10001 - 3);
+  EXPECT_EQ(line[3], 0);
+  EXPECT_EQ(repetitions, 0);
+
+  // Checkmated at ply 3.
+  setUp("k7/1Q6/2K5/8/8/8/8/8 b - - 0 1");
+  iterationDepth = 4;
+  plyLimit = 13;
+  plyStart[3] = 0;
+  EXPECT_EQ(search(BLACK, 3, 1, 0, -9999, 9999, line, repetitions, 0), 3 - 10000);
+
+  // At ply 34 the static score stands and nothing is generated.
+  setUp("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  iterationDepth = 40;
+  plyLimit = 49;
+  plyStart[MAX_SEARCH_PLY] = 0;
+  plyStart[MAX_SEARCH_PLY + 1] = 0;
+  const uint32_t nodesBefore = nodeCount;
+  int drawn = 0, inCheck = 0;
+  const int staticScore = evaluate(WHITE, MAX_SEARCH_PLY, 6, 0, -9999, 9999, drawn, inCheck);
+  EXPECT_EQ(search(WHITE, MAX_SEARCH_PLY, 6, 0, -9999, 9999, line, repetitions, 0), staticScore);
+  EXPECT_EQ(nodeCount, nodesBefore);
+  EXPECT_EQ(plyStart[MAX_SEARCH_PLY + 1], 0);
+
+  // A search started deep in the tree stops at ply 34 and leaves the position as it was.
+  const uint32_t key = hashKey;
+  plyStart[31] = 0;
+  search(WHITE, 31, 8, 0, -9999, 9999, line, repetitions, 0);
+  EXPECT_EQ(hashKey, key);
+  EXPECT_EQ(gameLength, 0);
+  EXPECT_EQ(plyLimit, 49);
+  iterationDepth = 0;
+}
+
+TEST_F(SearchTest, AFullMoveTreeGivesNoFalseMate) {
+  // In check with escapes, but the tree has no room left for this ply's moves.
+  setUp("4k3/8/8/8/8/8/3q4/4K3 w - - 0 1");
+  iterationDepth = 4;
+  plyLimit = 13;
+  plyStart[2] = MOVE_TREE_SIZE;
+  Move line[LINE_SIZE] = {};
+  int repetitions = 0;
+  int drawn = 0, inCheck = 0;
+  const int staticScore = evaluate(WHITE, 2, 2, 0, -9999, 9999, drawn, inCheck);
+  ASSERT_TRUE(inCheck);
+  EXPECT_EQ(search(WHITE, 2, 2, 0, -9999, 9999, line, repetitions, 0), staticScore);
+  EXPECT_EQ(plyStart[3], MOVE_TREE_SIZE);
+
+  // Queens everywhere: long capture lines, and the search still ends with a mate.
+  const int side = setUp("7k/8/2qqqq2/8/8/2QQQQ2/8/K7 w - - 0 1", 3);
+  thinkAt(side, CHOOSE_PLAY);
+  EXPECT_GT(rootScore, 9000);
+  EXPECT_GE(moveTree[0].from, 0);
+  iterationDepth = 0;
+}
+
+TEST_F(SearchTest, DepthSettingBeyondEveryTableStaysInBounds) {
+  // Two bare kings: each iteration is cheap, so all hundred run.
+  const int side = setUp("8/8/8/3k4/8/8/8/K7 w - - 0 1", 100);
+  thinkAt(side, CHOOSE_PLAY);
+  EXPECT_EQ(iterationDepth, 100);
+  EXPECT_LT(rootScore, 200);
+  iterationDepth = 0;
+}
+
+TEST_F(SearchTest, PositionWithoutOneKingEachIsNeverSearched) {
+  const int side = setUp("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+  pieceAt[60] = NO_PIECE;  // the black king vanishes, as position entry may allow
+  colorAt[60] = NEUTRAL;
+  recomputeStatistics();
+  settings.computerPlaysBoth = 1;
+  const uint32_t nodesBefore = nodeCount = 12345;
+  const std::string out = choose(side);
+  EXPECT_EQ(out, std::string(message(9)) + "\n");
+  EXPECT_EQ(settings.computerPlaysBoth, 0);
+  EXPECT_EQ(gameLength, 0);
+  EXPECT_EQ(nodeCount, nodesBefore);
+}
+
+TEST_F(SearchTest, BenchIsDeterministic) {
+  const BenchResult first = runBench(3, nullptr);
+  const BenchResult second = runBench(3, nullptr);
+  EXPECT_TRUE(first.ok);
+  EXPECT_EQ(first.positions, static_cast<int>(std::size(BENCH_POSITIONS)));
+  EXPECT_GE(first.positions, 30);
+  EXPECT_GT(first.nodes, 0u);
+  EXPECT_EQ(first.nodes, second.nodes);
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// The transposition table: allocation, mate scores relative to the node, exact entries and
+// lower bounds, depth-preferred replacement, age stamps and the victim of a full chain.
+
+#include <gtest/gtest.h>
+
+#include "position/board.h"
+#include "position/movegen.h"
+#include "search/ttable.h"
+#include "shell/settings.h"
+
+namespace {
+
+constexpr Move E2E4 = 0x0C1C;
+constexpr Move G1F3 = 0x0615;
+
+class TableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ttableSize = 8001;
+    ttableProbeLimit = -1;
+    ttableAgeStep = 8;
+    allocateTable();
+    clearTable(0);
+    tableHits = tableStores = tableCollisions = 0;
+    at(1000, 0xABCD);
+  }
+
+  // The position is only its two hash words here.
+  static void at(uint32_t key, uint32_t check) {
+    hashKey = key;
+    hashCheck = check;
+  }
+
+  static TableEntry& slot(int side, uint32_t index) { return transpositionTable[side][index]; }
+
+  // Probes with a fresh window; returns the probe's answer and what it left behind.
+  struct Probe {
+    int found, alpha, beta, score;
+  };
+  static Probe probe(int side, int depth, int ply, int alpha = -100, int beta = 100) {
+    Probe p{0, alpha, beta, 12345};
+    p.found = probeTable(side, depth, ply, p.alpha, p.beta, p.score);
+    return p;
+  }
+};
+
+TEST_F(TableTest, AllocationUsesTheDefaultChainAndFillsTheAgeBonus) {
+  EXPECT_EQ(ttableProbeLimit, 7);
+  EXPECT_EQ(ttableSize, 8001u);
+  EXPECT_EQ(agePeriod, 7);  // 8001 / 1024
+  const int expected[] = {8, 8, 4, 2, 1, 0, 0};
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(ageBonus[k], expected[k]) << "depth " << k;
+  EXPECT_EQ(ageBonus[AGE_BONUS_SIZE - 1], 0);
+  EXPECT_EQ(ageNow, 9);  // ttableAgeStep + 1 after a new game
+  EXPECT_EQ(ageCountdown, agePeriod);
+}
+
+TEST_F(TableTest, ExactScoreComesBackWithTheExactMarker) {
+  ASSERT_EQ(storeTable(WHITE, 37, 4, 3, -100, 100, E2E4), 1);
+  EXPECT_EQ(tableStores, 1);
+  const TableEntry& e = slot(WHITE, 1000);
+  EXPECT_EQ(e.check, 0xABCDu);
+  EXPECT_EQ(e.flags, TABLE_EXACT);
+  EXPECT_EQ(e.depth, 4);
+  EXPECT_EQ(e.score, 37);
+  EXPECT_EQ(e.move, E2E4);
+
+  const Probe p = probe(WHITE, 4, 5);
+  EXPECT_EQ(p.found, 1);
+  EXPECT_EQ(p.score, 37);
+  EXPECT_EQ(p.beta, EXACT_MARKER);
+  EXPECT_EQ(p.alpha, -100);
+  EXPECT_EQ(hashMove, E2E4);
+  EXPECT_EQ(predictedMove, E2E4);
+  EXPECT_EQ(tableHits, 1);
+
+  // The other side to move has a table of its own.
+  EXPECT_EQ(probe(BLACK, 1, 5).found, 0);
+}
+
+TEST_F(TableTest, MateScoresAreStoredRelativeToTheNode) {
+  struct Case {
+    int score, storePly, probePly, stored, found;
+  } cases[] = {
+      {9990, 4, 2, 9994, 9992},  // mate in 9 plies from the root seen from ply 4
+      {-9990, 4, 6, -9994, -9988},
+      {9001, 1, 1, 9002, 9001},
+      {9000, 5, 1, 9000, 9000},  // not a mate score: stored as it is
+      {-9000, 5, 1, -9000, -9000},
+  };
+  for (const Case& c : cases) {
+    clearTable(0);
+    ASSERT_EQ(storeTable(WHITE, c.score, 3, c.storePly, -9999, 9999, E2E4), 1);
+    EXPECT_EQ(slot(WHITE, 1000).score, c.stored) << c.score;
+    const Probe p = probe(WHITE, 3, c.probePly, -9999, 9999);
+    EXPECT_EQ(p.found, 1);
+    EXPECT_EQ(p.score, c.found) << c.score;
+  }
+}
+
+TEST_F(TableTest, ShallowEntryNamesItsMoveButOnlyAMateIsTaken) {
+  ASSERT_EQ(storeTable(WHITE, 50, 2, 3, -100, 100, G1F3), 1);
+  hashMove = predictedMove = 0;
+  const Probe shallow = probe(WHITE, 5, 3);
+  EXPECT_EQ(shallow.found, 0);
+  EXPECT_EQ(shallow.score, 12345);
+  EXPECT_EQ(shallow.beta, 100);
+  EXPECT_EQ(hashMove, G1F3);  // still tried first by the move ordering
+  EXPECT_EQ(predictedMove, G1F3);
+  EXPECT_EQ(tableHits, 0);
+
+  clearTable(0);
+  ASSERT_EQ(storeTable(WHITE, 9995, 2, 3, -9999, 9999, G1F3), 1);
+  const Probe mate = probe(WHITE, 20, 3, -9999, 9999);
+  EXPECT_EQ(mate.found, 1);
+  EXPECT_EQ(mate.score, 9995);
+  EXPECT_EQ(mate.beta, EXACT_MARKER);
+}
+
+TEST_F(TableTest, LowerBoundIsStoredAsBetaPlusOneAndRaisesAlpha) {
+  ASSERT_EQ(storeTable(BLACK, 180, 3, 2, -50, 120, E2E4), 1);
+  EXPECT_EQ(slot(BLACK, 1000).flags, TABLE_LOWER_BOUND);
+  EXPECT_EQ(slot(BLACK, 1000).score, 121);
+
+  // Below the stored bound alpha rises to it, and with a beta under it the node cuts off.
+  Probe cut = probe(BLACK, 3, 2, 0, 100);
+  EXPECT_EQ(cut.found, 1);
+  EXPECT_EQ(cut.alpha, 121);
+  EXPECT_EQ(cut.beta, 100);
+  EXPECT_GT(cut.alpha, cut.beta);
+  EXPECT_EQ(cut.score, 12345);  // a bound is no score
+
+  // An alpha above the bound stays.
+  Probe above = probe(BLACK, 3, 2, 150, 200);
+  EXPECT_EQ(above.found, 1);
+  EXPECT_EQ(above.alpha, 150);
+  EXPECT_EQ(above.beta, 200);
+}
+
+TEST_F(TableTest, DeeperEntryIsNeverReplacedButEveryHitRefreshesItsStamp) {
+  ASSERT_EQ(storeTable(WHITE, 10, 5, 2, -100, 100, E2E4), 1);
+  EXPECT_EQ(slot(WHITE, 1000).stamp, static_cast<uint16_t>(ageNow - ageBonus[5]));
+  EXPECT_EQ(storeTable(WHITE, 99, 4, 2, -100, 100, G1F3), 0);
+  EXPECT_EQ(slot(WHITE, 1000).score, 10);
+  EXPECT_EQ(slot(WHITE, 1000).move, E2E4);
+  EXPECT_EQ(tableStores, 1);
+
+  for (int move = 0; move < 10; ++move) clearTable(1);  // ten moves later
+  EXPECT_EQ(ageNow, 9 + 10 * (8 / 5));
+  EXPECT_EQ(probe(WHITE, 6, 2).found, 0);  // too shallow, but found
+  EXPECT_EQ(slot(WHITE, 1000).stamp, ageNow);
+
+  // The same depth or deeper overwrites in place.
+  EXPECT_EQ(storeTable(WHITE, 20, 5, 2, -100, 100, G1F3), 1);
+  EXPECT_EQ(slot(WHITE, 1000).score, 20);
+  EXPECT_EQ(storeTable(WHITE, 30, 9, 2, -100, 100, E2E4), 1);
+  EXPECT_EQ(slot(WHITE, 1000).depth, 9);
+  EXPECT_EQ(tableCollisions, 1);  // only the first store took a slot of another position
+}
+
+TEST_F(TableTest, NewPositionTakesTheOldestSlotOfItsChain) {
+  // Seven positions with the same index fill the chain 1000..1006.
+  for (uint32_t k = 0; k < 7; ++k) {
+    at(1000, 0x100 + k);
+    ASSERT_EQ(storeTable(WHITE, 0, 1, 2, -100, 100, E2E4), 1);
+  }
+  EXPECT_EQ(tableCollisions, 7);
+  for (uint32_t k = 0; k < 7; ++k) EXPECT_EQ(slot(WHITE, 1000 + k).check, 0x100 + k);
+  // The chain ends with the spare entry behind the last index for the last slot.
+  at(8000, 0x900);
+  ASSERT_EQ(storeTable(WHITE, 0, 1, 2, -100, 100, E2E4), 1);
+  EXPECT_EQ(slot(WHITE, 8000).check, 0x900u);
+
+  // Age all but the fourth: the fourth is then the oldest and gives way.
+  clearTable(1);
+  for (uint32_t k = 0; k < 7; ++k) {
+    if (k == 3) continue;
+    at(1000, 0x100 + k);
+    probe(WHITE, 1, 2);
+  }
+  at(1000, 0x200);
+  ASSERT_EQ(storeTable(WHITE, 0, 1, 2, -100, 100, G1F3), 1);
+  EXPECT_EQ(slot(WHITE, 1003).check, 0x200u);
+
+  // A deeper victim keeps its place: nothing is stored.
+  at(1000, 0x300);
+  for (uint32_t k = 0; k < 7; ++k) slot(WHITE, 1000 + k).depth = 30;
+  EXPECT_EQ(storeTable(WHITE, 0, 1, 2, -100, 100, G1F3), 0);
+}
+
+TEST_F(TableTest, ReplacingStoresAdvanceTheAgeEveryAgePeriod) {
+  const uint16_t before = ageNow;
+  for (int k = 0; k < agePeriod; ++k) {
+    at(static_cast<uint32_t>(50 * k), 0x500 + k);
+    storeTable(WHITE, 0, 1, 2, -100, 100, E2E4);
+  }
+  EXPECT_EQ(ageNow, before + 1);
+  EXPECT_EQ(ageCountdown, agePeriod);
+}
+
+TEST_F(TableTest, WithoutAgeStepEveryStampIsTheCurrentAge) {
+  ttableAgeStep = 0;
+  allocateTable();
+  clearTable(0);
+  EXPECT_EQ(ageNow, 1);
+  for (int depth : {0, 1, 2, 7}) {
+    at(2000 + depth, 0x700 + depth);
+    storeTable(BLACK, 0, depth, 2, -100, 100, E2E4);
+    EXPECT_EQ(transpositionTable[BLACK][2000 + depth].stamp, ageNow);
+  }
+  clearTable(1);
+  EXPECT_EQ(ageNow, 1);
+  ttableAgeStep = 8;
+}
+
+TEST_F(TableTest, DepthsBeyondTheAgeTableAndTheDepthByteAreBounded) {
+  ASSERT_EQ(storeTable(WHITE, 5, 50, 2, -100, 100, E2E4), 1);
+  EXPECT_EQ(slot(WHITE, 1000).depth, 50);
+  EXPECT_EQ(slot(WHITE, 1000).stamp, static_cast<uint16_t>(ageNow - ageBonus[AGE_BONUS_SIZE - 1]));
+  EXPECT_EQ(probe(WHITE, 50, 2).found, 1);
+
+  ASSERT_EQ(storeTable(WHITE, 6, 400, 2, -100, 100, E2E4), 1);
+  EXPECT_EQ(slot(WHITE, 1000).depth, 255);
+  EXPECT_EQ(probe(WHITE, 255, 2).found, 1);
+  EXPECT_EQ(probe(WHITE, 256, 2).found, 0);
+}
+
+TEST_F(TableTest, NewGameEmptiesBothTables) {
+  storeTable(WHITE, 1, 1, 1, -100, 100, E2E4);
+  storeTable(BLACK, 1, 1, 1, -100, 100, E2E4);
+  clearTable(0);
+  EXPECT_EQ(probe(WHITE, 0, 1).found, 0);
+  EXPECT_EQ(probe(BLACK, 0, 1).found, 0);
+  EXPECT_EQ(slot(WHITE, 1000).check, 0u);
+}
+
+}  // namespace
