@@ -26,6 +26,8 @@ Settings settings{
     .resultSwitch = 0, .computerSwitch = 0, .questionSwitch = 0,
 };
 
+// suddenDeath is left alone: it describes the running period, which the first new game has
+// already started when the book is compiled (and the book reset comes here).
 void resetSettingsToStart() {
   settings.gameOver = 0;
   settings.showThinking = 0;
@@ -40,7 +42,6 @@ void resetSettingsToStart() {
   settings.recaptureExtension = 1;
   settings.materialDraw = 1;
   settings.kingCaptured = 0;
-  settings.suddenDeath = 0;
   settings.nullSwitch = settings.noscoreSwitch = settings.deepnullSwitch = settings.verydeepSwitch = 0;
   settings.resultSwitch = settings.computerSwitch = settings.questionSwitch = 0;
 }

@@ -251,6 +251,12 @@ class TimeControlArguments(unittest.TestCase):
         out = self.clock_of(("-a", "40", "5:30"))
         self.assertIn("time left 330 s", out)
 
+    def test_a_game_without_a_move_count_stays_one(self):
+        # Compiling the book at the first new game must not forget the running period.
+        sudden = "Clock running: yes  time left 300 s for the game, increment 0 s, depth 34"
+        self.assertEqual(clock_lines(self.clock_of(("0", "5"))), [sudden])
+        self.assertEqual(clock_lines(self.clock_of(("0",), "5\n")), [sudden])
+
     def test_no_time_at_all_asks_for_a_time_control(self):
         for args in [("0",), ("abc",), ("5", "0")]:
             with self.subTest(args=args):
@@ -318,8 +324,9 @@ class Signals(unittest.TestCase):
     def test_interrupt_leaves_the_program_running(self):
         engine = harness.Engine()
         try:
-            engine.send(TEXT[166])  # the status listing installs the handler
-            engine.expect(lambda line: line.startswith("Clock running:"))
+            engine.send(TEXT[166])  # the status listing installs the handler at its end
+            engine.send(TEXT[131])
+            engine.expect(lambda line: line.startswith("Clocks:"))
             engine.signal(signal.SIGINT)
             time.sleep(0.3)
             engine.send(TEXT[131])
