@@ -92,13 +92,21 @@ int entryNumber(const char* line) {
   return std::atoi(digits);
 }
 
+// Every text ever loaded stays allocated for the process, even one replaced by a later
+// entry or a later load: callers keep pointers to texts (the colour names, for one). Each
+// block begins with a pointer to the block stored before it, so all stay reachable.
+void* storedTexts = nullptr;
+
 // Resolves the escapes of text into new storage owned by the catalogue.
 char* copyText(const char* text) {
-  char* copy = static_cast<char*>(std::malloc(std::strlen(text) + 1));
-  if (copy == nullptr) {
+  void* block = std::malloc(sizeof(void*) + std::strlen(text) + 1);
+  if (block == nullptr) {
     std::perror("malloc");
     failLoading(0);
   }
+  std::memcpy(block, &storedTexts, sizeof(void*));
+  storedTexts = block;
+  char* copy = static_cast<char*>(block) + sizeof(void*);
   char* out = copy;
   for (const char* p = text; *p != '\0';) {
     if (*p == '\\') {
@@ -118,16 +126,11 @@ char* copyText(const char* text) {
   return copy;
 }
 
-void storeEntry(int k, char* text) {
-  if (catalogue[k] != EMPTY_TEXT) std::free(const_cast<char*>(catalogue[k]));
-  catalogue[k] = text;
-}
-
 }  // namespace
 
 void loadCatalogue(const char* language) {
   (void)catalogueCleared;
-  for (int k = 0; k < CATALOGUE_SIZE; ++k) storeEntry(k, const_cast<char*>(EMPTY_TEXT));
+  for (auto& text : catalogue) text = EMPTY_TEXT;
   resetSettingsToStart();
 
   FILE* file = std::fopen("velmarch.lan", "r");
@@ -170,7 +173,7 @@ void loadCatalogue(const char* language) {
       std::fputs("Langfile number error\n", stdout);
       failLoading(1, file);
     }
-    storeEntry(k, copyText(line + 9));
+    catalogue[k] = copyText(line + 9);
   }
   std::fclose(file);
 
