@@ -264,6 +264,9 @@ int runProgram(int argc, char** argv) {
   termination.sa_handler = onTerminate;
   sigemptyset(&termination.sa_mask);
   sigaction(SIGTERM, &termination, nullptr);
+  // A front end that was told sigint=1 may interrupt before the first command is read;
+  // the default action would end the program.
+  installInterruptHandler();
   tcMoves[0] = 40;
   tcMinutes[0] = 5;
   tcSeconds[0] = 0;
