@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "book/lookup.h"
 #include "eval/evaluate.h"
@@ -303,8 +304,12 @@ void chooseMove(int side, int mode) {
   if (noMove) settings.gameOver = 1;
   if (rootScore == MATE_AT_ROOT) settings.gameOver = 1;
 
-  // 16. Announce.
+  // 16. Announce. The announcement names the winner by the program's colour; when the
+  //     program moves for the user's side (both-sides play) the roles swap for it.
+  const bool forUser = side != computerSide;
+  if (forUser) std::swap(computerSide, opponentSide);
   announceMove();
+  if (forUser) std::swap(computerSide, opponentSide);
   if (settings.gameOver) predictedReply = 0;
 
   if (played) {

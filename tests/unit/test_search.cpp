@@ -301,6 +301,20 @@ TEST_F(SearchTest, FiftyReversibleMovesMakeEveryQuietMoveADraw) {
   EXPECT_EQ(pieceAt[moveTree[0].from], PAWN);  // the only way on without a draw
 }
 
+TEST_F(SearchTest, TheFourHundredthMoveEndsTheGameAsADraw) {
+  const int side = setUp("8/8/8/4k3/8/8/8/R3K3 w - - 0 1", 3);
+  gameLength = lastIrreversible = MAX_GAME_MOVES;
+  for (int n = 1; n <= gameLength; ++n) gameRecord[n] = GameEntry{};
+  computerSide = side;
+  opponentSide = side ^ 1;
+  const std::string out = choose(side);
+  EXPECT_EQ(gameLength, MAX_GAME_MOVES + 1);  // the move is still played
+  EXPECT_TRUE(moveTree[0].flags & DRAW);
+  EXPECT_EQ(resultText, message(80));
+  EXPECT_TRUE(settings.gameOver);
+  EXPECT_NE(out.find("1/2-1/2 {Draw}"), std::string::npos) << out;
+}
+
 TEST_F(SearchTest, ExcludedRootMoveIsNeverSearched) {
   const int side = setUp("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 3);
   prepareRoot(side);
