@@ -4,6 +4,7 @@
 
 #include "search/search.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -61,19 +62,26 @@ inline void takeLine(Move line[], const Move nextLine[], int ply, Move move) {
   line[j] = 0;
 }
 
+// Clock sums are formed in 64 bits: a clock may hold up to a billion centiseconds.
+inline int32_t clampedTime(int64_t centiseconds) {
+  return static_cast<int32_t>(centiseconds > INT32_MAX ? INT32_MAX : centiseconds < INT32_MIN ? INT32_MIN : centiseconds);
+}
+inline int64_t budgetNow() { return int64_t{ResponseTime} + ExtraTime; }
+
 // Root fail low: the move that looked best has just been refuted, so take more time
 // while the clock allows it (all values in centiseconds).
 void failLowResponse(int side, int best) {
-  ExtraTime += AddTime * iterationDepth;
+  int64_t extra = ExtraTime + int64_t{AddTime} * iterationDepth;
   TCcount = 0;
-  if (ExtraTime > 12 * AddTime) ExtraTime = 12 * AddTime;
-  if (best > 300) ExtraTime = 0;
-  const int limit = 2 * timeLeft[side] / 3;
-  if (ResponseTime + ExtraTime + 5 * AddTime > limit) {
+  if (extra > 12 * int64_t{AddTime}) extra = 12 * int64_t{AddTime};
+  if (best > 300) extra = 0;
+  const int64_t limit = 2 * int64_t{timeLeft[side]} / 3;
+  if (ResponseTime + extra + 5 * int64_t{AddTime} > limit) {
     TCcount = 5;
-    if (ResponseTime + ExtraTime >= limit) ExtraTime = limit - ResponseTime;
+    if (ResponseTime + extra >= limit) extra = limit - ResponseTime;
   }
-  std::printf("FailLow Response: %i cs  TCcount: %i\n", ResponseTime + ExtraTime, TCcount);
+  ExtraTime = clampedTime(extra);
+  std::printf("FailLow Response: %i cs  TCcount: %i\n", clampedTime(budgetNow()), TCcount);
 }
 
 // Step 1: every 4000 moves, look at the clock and at waiting input.
@@ -85,7 +93,7 @@ void lookAtClock() {
     extensionGranted = 0;
     return;
   }
-  if ((timeControlActive || MaxResponseTime != 0) && elapsedTime >= ResponseTime + ExtraTime &&
+  if ((timeControlActive || MaxResponseTime != 0) && elapsedTime >= budgetNow() &&
       iterationDepth > 2) {
     if (singleMovePeriod || !timeControlActive || TCcount >= 5) {
       settings.searchStopped = 1;
@@ -93,9 +101,9 @@ void lookAtClock() {
     } else {
       // The budget is spent but the clock can spare another step.
       ++TCcount;
-      ExtraTime += AddTime;
+      ExtraTime = clampedTime(int64_t{ExtraTime} + AddTime);
       extensionGranted = 1;
-      std::printf("New Response: %i cs  TCcount: %i\n", ResponseTime + ExtraTime, TCcount);
+      std::printf("New Response: %i cs  TCcount: %i\n", clampedTime(budgetNow()), TCcount);
     }
   }
 }

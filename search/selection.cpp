@@ -3,6 +3,8 @@
 
 #include "search/selection.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -41,6 +43,9 @@ constexpr int BACKGROUND_RESPONSE_TIME = 9999999;  // cs: only input ends a back
 constexpr int MATE_AT_ROOT = 9998;
 constexpr int FULL_WINDOW = 9999;
 constexpr int ORDERING_PLIES = 35;  // entries of rootLine and the killer tables cleared
+// No line reaches past ply 34 and a table entry keeps depths up to 255: deeper iterations
+// would only inflate the depth bonus of the scores, past 16 bits in the end.
+constexpr int MAX_ITERATION_DEPTH = 255;
 
 // The aspiration margins of the side the program plays.
 int lowerMargin() { return computerSide == WHITE ? WAwindow : BAwindow; }
@@ -84,7 +89,8 @@ void setBudget(int side, int mode) {
   }
   std::printf("Response Time: %i cs  Time On Clock: %i cs  AddTime: %i cs\n", ResponseTime,
               timeLeft[side], AddTime);
-  std::printf("MaxTime: %i cs  TCcount: %i\n", ResponseTime + (5 - TCcount) * AddTime, TCcount);
+  const int64_t maxTime = ResponseTime + int64_t{5 - TCcount} * AddTime;
+  std::printf("MaxTime: %i cs  TCcount: %i\n", static_cast<int32_t>(maxTime), TCcount);
 }
 
 // Step 4: a fresh search of the position.
@@ -119,7 +125,8 @@ void startFreshSearch(int side, int mode) {
     bookHit = probeBook(side);
     settings.searchStopped = bookHit;
     // Time saved in the opening is spent on the first moves out of the book.
-    if (timeControlActive && !singleMovePeriod && !backgroundSearch) ResponseTime *= 2;
+    if (timeControlActive && !singleMovePeriod && !backgroundSearch)
+      ResponseTime = ResponseTime > INT32_MAX / 2 ? INT32_MAX : 2 * ResponseTime;
   }
 
   const int moves = plyStart[2] - plyStart[1];
@@ -176,11 +183,11 @@ void iterate(int side) {
     searchRootOnce(side, -FULL_WINDOW, FULL_WINDOW);
   }
 
-  if (!extensionGranted && iterationDepth < depth) {
+  if (!extensionGranted && iterationDepth < depth && iterationDepth < MAX_ITERATION_DEPTH) {
     // A falling score is worth another step of the clock.
     if (timeControlActive && iterationDepth > 1 && TCcount < 6 && previousRootScore - rootScore > 40) {
       ++TCcount;
-      ExtraTime += AddTime;
+      ExtraTime = static_cast<int32_t>(std::min<int64_t>(int64_t{ExtraTime} + AddTime, INT32_MAX));
       if (backgroundSearch)
         std::printf("Background - Response Time: %i cs\n", ResponseTime);
       else
@@ -195,7 +202,8 @@ void iterate(int side) {
   checkClock(CLOCK_SEARCH);
   // Another iteration takes about as long as all before it: stop past half the budget.
   if ((moveTree[0].flags & EXACT) || rootRepetitions > 1 ||
-      (iterationDepth >= 2 && timeControlActive && 4 * elapsedTime > 2 * ResponseTime + ExtraTime))
+      (iterationDepth >= 2 && timeControlActive &&
+       4 * int64_t{elapsedTime} > 2 * int64_t{ResponseTime} + ExtraTime))
     settings.searchStopped = 1;
 
   lineToMateKillers();
@@ -274,7 +282,8 @@ void chooseMove(int side, int mode) {
 
   // 10. Play the move, unless there is none or the position is already a third repetition.
   bool played = false;
-  if (noMove || (rootRepetitions > 1 && !(chosen.flags & DRAW))) {
+  const bool recordFull = gameLength >= GAME_RECORD_SIZE - 1;  // only after moves typed past 400
+  if (noMove || recordFull || (rootRepetitions > 1 && !(chosen.flags & DRAW))) {
     if (!(chosen.flags & DRAW)) chosen.score = static_cast<int16_t>(rootScore);
   } else {
     makeMove(side, chosen);

@@ -336,6 +336,43 @@ TEST_F(SearchTest, ExcludedRootMoveIsNeverSearched) {
   EXPECT_NE(rootLine[1], code("d1d8"));
 }
 
+TEST_F(SearchTest, RootFailLowLendsTimeOnlyFromAClock) {
+  struct Case {
+    int clock, timeOnClock, responseTime, addTime, atDepth;
+    int extraTime, steps;  // ExtraTime and TCcount afterwards
+  } cases[] = {
+      {1, 30000, 1000, 200, 3, 600, 0},  // three steps of 200, well within the clock
+      {1, 3000, 1000, 200, 3, 600, 5},  // no room for further steps
+      {1, 2000, 1000, 200, 20, 333, 5},  // at most twelve steps, and two thirds of the clock
+      {0, 0, 500, 0, 3, 0, 5},  // a fixed time per move has no clock to draw on
+  };
+  for (const Case& c : cases) {
+    const int side = setUp("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 10);
+    prepareRoot(side);
+    timeControlActive = c.clock;
+    MaxResponseTime = c.clock ? 0 : c.responseTime;
+    timeLeft[side] = c.timeOnClock;
+    ResponseTime = c.responseTime;
+    AddTime = c.addTime;
+    ExtraTime = 0;
+    TCcount = 5;
+    iterationDepth = c.atDepth;
+    plyLimit = 6;  // keeps the one root move searched small
+    onPrincipalPath = 1;
+    int repetitions = 0;
+    testing::internal::CaptureStdout();
+    const int best = search(side, 1, 1, 0, 5000, 9999, rootLine, repetitions, 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_LT(best, 5000);
+    EXPECT_EQ(ExtraTime, c.extraTime) << c.timeOnClock;
+    EXPECT_EQ(TCcount, c.steps) << c.timeOnClock;
+    EXPECT_EQ(out.find("FailLow Response") != std::string::npos, c.clock != 0) << out;
+  }
+  timeControlActive = 0;
+  MaxResponseTime = 0;
+  iterationDepth = 0;
+}
+
 TEST_F(SearchTest, NodeRulesAtFixedPlies) {
   // The side to move can take the king: the move that led here was illegal.
   setUp("4k3/8/8/8/8/8/8/3RK3 b - - 0 1");
