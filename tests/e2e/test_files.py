@@ -116,19 +116,21 @@ class DeepResultsPersist(unittest.TestCase):
             try:
                 for line in ("post", "depth", "6", "go"):
                     engine.send(line)
-                line = engine.expect(lambda l: stats.match(l) is not None, timeout=120)
-                engine.expect(lambda l: MOVE_LINE.match(l) is not None, timeout=60)
+                # The announcement ends with the turn line; the statistics stand before it.
+                engine.expect(lambda l: l.startswith(msg(83, "")[:-2]), timeout=120)
                 engine.send("quit")
                 self.assertEqual(engine.close(), 0)
             finally:
                 engine.kill()
-            found.append([int(x) for x in stats.match(line).groups()])
-        first, second = found
-        self.assertGreater(first[5], 0, "the first run stores records")
-        self.assertGreater(second[4], 0, "the second run finds them")
+            lines = [l for l in engine.lines if stats.match(l)]
+            self.assertEqual(len(lines), 1, "\n".join(engine.lines))
+            found.append([int(x) for x in stats.match(lines[0]).groups()])
+        first, second = found  # table stores, hits, collisions, file hits, file stores
+        self.assertGreater(first[4], 0, "the first run stores records")
+        self.assertGreater(second[3], 0, "the second run finds them")
         out = run("", args=["-t"], workdir=work)[0]
         used = int(re.search(r"(\d+)", out[len(msg(49)):]).group(1))
-        self.assertGreaterEqual(used, first[5])
+        self.assertGreaterEqual(used, first[4])
 
 
 class GameFiles(unittest.TestCase):
