@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -59,6 +60,7 @@ class Editor : public ::testing::Test {
     std::string language = readAll(std::string(VELMARCH_SOURCE_DIR) + "/misc/velmarch.lang");
     char directory[] = "/tmp/velmarch-editor-XXXXXX";
     ASSERT_NE(mkdtemp(directory), nullptr);
+    workDirectory = directory;
     ASSERT_EQ(chdir(directory), 0);
     std::ofstream("velmarch.lan", std::ios::binary) << language;
     setvbuf(stdout, nullptr, _IONBF, 0);
@@ -73,6 +75,12 @@ class Editor : public ::testing::Test {
     feedInput("");
     startNewGame();
   }
+
+  static void TearDownTestSuite() {
+    if (chdir("/") == 0) std::filesystem::remove_all(workDirectory);
+  }
+
+  static inline std::string workDirectory;
 
   void SetUp() override {
     feedInput("");

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -193,6 +194,7 @@ class GameFiles : public ::testing::Test {
     std::string language = readAll(std::string(VELMARCH_SOURCE_DIR) + "/misc/velmarch.lang");
     char directory[] = "/tmp/velmarch-gamefile-XXXXXX";
     ASSERT_NE(mkdtemp(directory), nullptr);
+    workDirectory = directory;
     ASSERT_EQ(chdir(directory), 0);
     writeAll("velmarch.lan", language);
     setvbuf(stdout, nullptr, _IONBF, 0);
@@ -209,6 +211,12 @@ class GameFiles : public ::testing::Test {
     feedInput("");
     startNewGame();
   }
+
+  static void TearDownTestSuite() {
+    if (chdir("/") == 0) std::filesystem::remove_all(workDirectory);
+  }
+
+  static inline std::string workDirectory;
 
   void SetUp() override {
     feedInput("");

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -84,12 +85,19 @@ class PositionFile : public ::testing::Test {
     std::string language = readAll(std::string(VELMARCH_SOURCE_DIR) + "/misc/velmarch.lang");
     char directory[] = "/tmp/velmarch-posfile-XXXXXX";
     ASSERT_NE(mkdtemp(directory), nullptr);
+    workDirectory = directory;
     ASSERT_EQ(chdir(directory), 0);
     writeAll("velmarch.lan", language);
     setvbuf(stdout, nullptr, _IONBF, 0);
     loadCatalogue(nullptr);
     buildHashCodes(1);
   }
+
+  static void TearDownTestSuite() {
+    if (chdir("/") == 0) std::filesystem::remove_all(workDirectory);
+  }
+
+  static inline std::string workDirectory;
 
   void SetUp() override {
     closePositionFile();
