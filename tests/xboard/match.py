@@ -79,7 +79,7 @@ def main():
     parser.add_argument("--games", type=int, default=2)
     parser.add_argument("--minutes", default="1")
     parser.add_argument("--moves", type=int, default=40)
-    parser.add_argument("--increment", default="0")
+    parser.add_argument("--increment", help="seconds per move (xboard then ignores --moves)")
     parser.add_argument("--keep", help="directory to keep the PGN and debug files in")
     parser.add_argument("binary")
     parser.add_argument("source")
@@ -109,11 +109,13 @@ def main():
                "-fcp", binary, "-fd", engine_dir,
                "-scp", HOICHESS + " -x", "-sd", work,
                "-mg", str(args.games), "-tc", str(args.minutes), "-mps", str(args.moves),
-               "-inc", str(args.increment), "-sgf", pgn, "-debug", "-nameOfDebugFile", debug]
+               "-sgf", pgn, "-debug", "-nameOfDebugFile", debug]
+    if args.increment is not None:
+        command += ["-inc", str(args.increment)]
     log_path = os.path.join(work, "xboard.out")
     log = open(log_path, "w")
     proc = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT, cwd=work, start_new_session=True)
-    per_game = 2 * 60 * (float(args.minutes.split(":")[0]) + 1) + 120 * float(args.increment)
+    per_game = 2 * 60 * (float(args.minutes.split(":")[0]) + 1) + 120 * float(args.increment or 0)
     deadline = time.time() + args.games * per_game + 120
     finished = 0
     rss = []
