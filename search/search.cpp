@@ -64,7 +64,9 @@ inline void takeLine(Move line[], const Move nextLine[], int ply, Move move) {
 
 // Clock sums are formed in 64 bits: a clock may hold up to a billion centiseconds.
 inline int32_t clampedTime(int64_t centiseconds) {
-  return static_cast<int32_t>(centiseconds > INT32_MAX ? INT32_MAX : centiseconds < INT32_MIN ? INT32_MIN : centiseconds);
+  return static_cast<int32_t>(centiseconds > INT32_MAX   ? INT32_MAX
+                              : centiseconds < INT32_MIN ? INT32_MIN
+                                                         : centiseconds);
 }
 inline int64_t budgetNow() { return int64_t{ResponseTime} + ExtraTime; }
 
@@ -172,7 +174,9 @@ int scanRepetitions() {
   // Walking back over reversible moves, differ[s] is the current code of square s minus
   // its code at that earlier time; when no square differs after an even number of moves,
   // the same position stood there with the same side to move.
-  auto code = [](int s) { return colorAt[s] == NEUTRAL ? EMPTY_CODE : 256 * colorAt[s] + pieceAt[s]; };
+  auto code = [](int s) {
+    return colorAt[s] == NEUTRAL ? EMPTY_CODE : 256 * colorAt[s] + pieceAt[s];
+  };
   int differ[64] = {};
   int differing = 0;
   int count = 0;
@@ -380,15 +384,18 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
       const int d = maximum(depth - 1, 0);
       int value;
       if (!settings.pvs || depth <= 0 || i == bestIndex) {
-        value = -search(other, ply + 1, d, extensions, -beta, -alpha, nextLine, childRepetitions, 0);
+        value =
+            -search(other, ply + 1, d, extensions, -beta, -alpha, nextLine, childRepetitions, 0);
       } else {
         value = -search(other, ply + 1, d, extensions, -alpha - 1, -alpha, nextLine,
                         childRepetitions, 0);
         if (value >= best && alpha <= value && value <= beta)
-          value = -search(other, ply + 1, d, extensions, -beta, -value, nextLine, childRepetitions, 0);
+          value =
+              -search(other, ply + 1, d, extensions, -beta, -value, nextLine, childRepetitions, 0);
       }
       // The opponent's choice at odd plies: more replies means more room for error.
-      entry.replyCount = ply % 2 == 1 ? static_cast<int16_t>(plyStart[ply + 2] - plyStart[ply + 1]) : 0;
+      entry.replyCount =
+          ply % 2 == 1 ? static_cast<int16_t>(plyStart[ply + 2] - plyStart[ply + 1]) : 0;
 
       int moveScore = static_cast<int16_t>(value);
       if (absolute(moveScore) > MATE_SCORE_LIMIT) {
@@ -434,7 +441,8 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
           moveTree[0] = moved;
           bestIndex = 0;
         }
-        if (iterationDepth > 2) printProgress(best, line, best > beta ? '+' : best < alpha ? '-' : '&');
+        if (iterationDepth > 2)
+          printProgress(best, line, best > beta ? '+' : best < alpha ? '-' : '&');
         checkClock(CLOCK_SEARCH);
         if (!backgroundSearch && iterationDepth > 2 && best < alpha) {
           // Only a clock can lend time: with a fixed time per move there is none to lend.

@@ -185,14 +185,16 @@ void iterate(int side) {
 
   if (!extensionGranted && iterationDepth < depth && iterationDepth < MAX_ITERATION_DEPTH) {
     // A falling score is worth another step of the clock.
-    if (timeControlActive && iterationDepth > 1 && TCcount < 6 && previousRootScore - rootScore > 40) {
+    if (timeControlActive && iterationDepth > 1 && TCcount < 6 &&
+        previousRootScore - rootScore > 40) {
       ++TCcount;
       ExtraTime = static_cast<int32_t>(std::min<int64_t>(int64_t{ExtraTime} + AddTime, INT32_MAX));
       if (backgroundSearch)
         std::printf("Background - Response Time: %i cs\n", ResponseTime);
       else
-        std::printf("Response Time: %i cs  MaxResponseTime: %i cs  TimeOnClock: %i cs  ExtraTime: %i cs\n",
-                    ResponseTime, MaxResponseTime, timeLeft[side], ExtraTime);
+        std::printf(
+            "Response Time: %i cs  MaxResponseTime: %i cs  TimeOnClock: %i cs  ExtraTime: %i cs\n",
+            ResponseTime, MaxResponseTime, timeLeft[side], ExtraTime);
     }
   } else {
     settings.searchStopped = 1;

@@ -63,8 +63,10 @@ void allocateTable() {
   while (ttableSize > SMALLEST_TABLE) {
     // The spare entries at the end let a probe chain run past the last index.
     tableSize = ttableSize;
-    transpositionTable[WHITE] = static_cast<TableEntry*>(std::calloc(tableEntries(), sizeof(TableEntry)));
-    transpositionTable[BLACK] = static_cast<TableEntry*>(std::calloc(tableEntries(), sizeof(TableEntry)));
+    transpositionTable[WHITE] =
+        static_cast<TableEntry*>(std::calloc(tableEntries(), sizeof(TableEntry)));
+    transpositionTable[BLACK] =
+        static_cast<TableEntry*>(std::calloc(tableEntries(), sizeof(TableEntry)));
     if (transpositionTable[WHITE] != nullptr && transpositionTable[BLACK] != nullptr) break;
     releaseTables();
     ttableSize /= 2;
@@ -105,7 +107,9 @@ int probeTable(int side, int depth, int ply, int& alpha, int& beta, int& score) 
   if (slot->depth < depth && stored <= MATE_SCORE_LIMIT && stored >= -MATE_SCORE_LIMIT) return 0;
   ++tableHits;
   if (slot->flags == TABLE_EXACT) {
-    score = stored > MATE_SCORE_LIMIT ? stored - ply : stored < -MATE_SCORE_LIMIT ? stored + ply : stored;
+    score = stored > MATE_SCORE_LIMIT    ? stored - ply
+            : stored < -MATE_SCORE_LIMIT ? stored + ply
+                                         : stored;
     beta = EXACT_MARKER;
   } else if (slot->flags == TABLE_LOWER_BOUND) {
     if (stored > alpha) alpha = stored;

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   const BenchResult result = runBench(searchDepth, stdout);
   if (!result.ok) return 1;
   const double seconds = result.seconds > 0 ? result.seconds : 1e-9;
-  std::printf("depth %d  positions %d  time %.2f s\n", searchDepth, result.positions, result.seconds);
+  std::printf("depth %d  positions %d  time %.2f s\n", searchDepth, result.positions,
+              result.seconds);
   std::printf("nodes %llu\n", static_cast<unsigned long long>(result.nodes));
   std::printf("nps %llu\n", static_cast<unsigned long long>(result.nodes / seconds));
   return 0;

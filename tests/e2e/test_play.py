@@ -155,7 +155,8 @@ class Rules:
     def legal_moves(self):
         moves = []
         for move in list(self.pseudo_moves()):
-            saved = (list(self.board), self.side, set(self.castling), self.ep, self.quiet, dict(self.seen))
+            saved = (list(self.board), self.side, set(self.castling), self.ep, self.quiet,
+                     dict(self.seen))
             mover = self.side
             self.play(move)
             if not self.attacked(self.king(mover), self.side):
@@ -248,7 +249,8 @@ class Play(unittest.TestCase):
         engine = self.force_then_go(moves, args=("5",))
         try:
             rules = Rules()
-            for move in ["e2e4", "e7e5", "g1f3", "d7d6", "f1c4", "c8g4", "b1c3", "g7g6", "f3e5", "g4d1"]:
+            for move in ("e2e4", "e7e5", "g1f3", "d7d6", "f1c4", "c8g4", "b1c3", "g7g6", "f3e5",
+                         "g4d1"):
                 rules.play_text(move)
             first = engine.expect(lambda l: ANNOUNCED.match(l) is not None, timeout=60)
             rules.play_text(ANNOUNCED.match(first).group(2))
@@ -375,7 +377,8 @@ class Play(unittest.TestCase):
             engine.send(reply)
             engine.expect("2. " + reply)
             engine.expect(lambda l: l.startswith("Thinking on move"))
-            depth = int(PROGRESS.match(engine.expect(lambda l: PROGRESS.match(l) is not None)).group(1))
+            progress = engine.expect(lambda l: PROGRESS.match(l) is not None)
+            depth = int(PROGRESS.match(progress).group(1))
             second = engine.expect(lambda l: ANNOUNCED.match(l) is not None, timeout=60)
             rules.play_text(ANNOUNCED.match(second).group(2))
             engine.send("quit")

@@ -319,7 +319,8 @@ TEST_F(SearchTest, ExcludedRootMoveIsNeverSearched) {
   const int side = setUp("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 3);
   prepareRoot(side);
   for (int i = plyStart[1]; i < plyStart[2]; ++i)
-    if (makeMoveCode(moveTree[i].from, moveTree[i].to) == code("d1d8")) moveTree[i].score = EXCLUDED_SCORE;
+    if (makeMoveCode(moveTree[i].from, moveTree[i].to) == code("d1d8"))
+      moveTree[i].score = EXCLUDED_SCORE;
   for (int i = plyStart[1]; i < plyStart[2]; ++i) pickBest(i, plyStart[2] - 1);
   for (iterationDepth = 2; iterationDepth <= 3; ++iterationDepth) {
     plyLimit = iterationDepth + 9;
