@@ -93,9 +93,18 @@ void setBudget(int side, int mode) {
   std::printf("MaxTime: %i cs  TCcount: %i\n", static_cast<int32_t>(maxTime), TCcount);
 }
 
+// The evaluation names a checking piece by the last destination, so the root must have
+// one on the board: the last game move's, or (with no game behind the position) a square
+// that holds a piece.
+Square rootDestination(int side) {
+  return gameLength > 0 ? moveTo(gameRecord[gameLength].move) : pieceSquares[side][0];
+}
+
 // Step 4: a fresh search of the position.
 void startFreshSearch(int side, int mode) {
   checkClock(CLOCK_RESTART);
+  // A search that ended on a null move leaves no destination behind.
+  if (lastDestination < 0 || lastDestination > 63) lastDestination = rootDestination(side);
   surveyPosition();
   stage = -1;
   int drawn = 0, inCheck = 0;
@@ -116,9 +125,7 @@ void startFreshSearch(int side, int mode) {
   rootRepetitions = 0;
   plyStart[1] = 0;
   generateLegalMoves(side, 1);
-  // The evaluation names a checking piece by the last destination; the root has no move
-  // of its own behind it, so it gets the last game move's (or a square that holds a piece).
-  lastDestination = gameLength > 0 ? moveTo(gameRecord[gameLength].move) : pieceSquares[side][0];
+  lastDestination = rootDestination(side);  // no recapture bonus at the root, but a square
 
   bookHit = 0;
   if (settings.bookAllowed && bookMissesLeft != 0) {

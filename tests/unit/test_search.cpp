@@ -440,6 +440,17 @@ TEST_F(SearchTest, AFullMoveTreeGivesNoFalseMate) {
   iterationDepth = 0;
 }
 
+TEST_F(SearchTest, RootInCheckWithoutALastMoveIsSearched) {
+  // Set up in check, with no move behind the position and a search that ended on a null
+  // move before it: the root still gives the evaluation a real square.
+  const int side = setUp("4k3/8/8/8/8/8/3q4/4K3 w - - 0 1", 4);
+  lastDestination = -1;
+  thinkAt(side, CHOOSE_PLAY);
+  EXPECT_EQ(makeMoveCode(moveTree[0].from, moveTree[0].to), code("e1d2"));
+  EXPECT_GE(lastDestination, 0);
+  iterationDepth = 0;
+}
+
 TEST_F(SearchTest, DepthSettingBeyondEveryTableStaysInBounds) {
   // Two bare kings: each iteration is cheap, so all hundred run.
   const int side = setUp("8/8/8/3k4/8/8/8/K7 w - - 0 1", 100);
