@@ -53,6 +53,16 @@ def move_lines(path):
 MOVE_LINE = re.compile(r"^\d+\. \.\.\. (\S+)$")
 
 
+def release(engine):
+    """Ends the program if it still runs and closes its pipes."""
+    engine.kill()
+    for stream in (engine.proc.stdin, engine.proc.stdout, engine.proc.stderr):
+        try:
+            stream.close()
+        except (BrokenPipeError, ValueError, OSError):
+            pass
+
+
 class PositionFileOptions(unittest.TestCase):
     def test_create_and_list(self):
         work = make_workdir()
@@ -121,7 +131,7 @@ class DeepResultsPersist(unittest.TestCase):
                 engine.send("quit")
                 self.assertEqual(engine.close(), 0)
             finally:
-                engine.kill()
+                release(engine)
             lines = [l for l in engine.lines if stats.match(l)]
             self.assertEqual(len(lines), 1, "\n".join(engine.lines))
             found.append([int(x) for x in stats.match(lines[0]).groups()])
@@ -130,7 +140,8 @@ class DeepResultsPersist(unittest.TestCase):
         self.assertGreater(second[3], 0, "the second run finds them")
         out = run("", args=["-t"], workdir=work)[0]
         used = int(re.search(r"(\d+)", out[len(msg(49)):]).group(1))
-        self.assertGreaterEqual(used, first[4])
+        self.assertGreater(used, 0)
+        self.assertLessEqual(used, first[4] + second[4])  # a deeper result rewrites its record
 
 
 class GameFiles(unittest.TestCase):
@@ -163,7 +174,7 @@ class GameFiles(unittest.TestCase):
                 engine.send(line)
             self.assertEqual(engine.close(), 0)
         finally:
-            engine.kill()
+            release(engine)
         self.assertNotIn("Illegal", "\n".join(engine.lines))
         for number in range(6):
             saved = os.path.join(work, "p%d.gam" % number)
@@ -220,7 +231,7 @@ class PositionEntry(unittest.TestCase):
             engine.send("quit")
             self.assertEqual(engine.close(), 0)
         finally:
-            engine.kill()
+            release(engine)
 
     def test_position_without_two_kings_is_refused(self):
         out, err, status = run("edit\n#\nKe1\nPa2\n.\ngo\nedit\nc\nKe8\nKd8\n.\ngo\nquit\n", args=["5"])
@@ -240,7 +251,7 @@ class PositionEntry(unittest.TestCase):
             engine.send("quit")
             self.assertEqual(engine.close(), 0)
         finally:
-            engine.kill()
+            release(engine)
 
     def test_read_position_then_play(self):
         # Upper-case letters (message 2) are Black's here, lower-case (message 1) White's.
