@@ -393,6 +393,13 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
           value =
               -search(other, ply + 1, d, extensions, -beta, -value, nextLine, childRepetitions, 0);
       }
+      if (settings.searchStopped) {
+        // The reply was cut short: its value is no score and must not mark the move, since
+        // a search continued from here trusts the moves marked EXACT.
+        unmakeMove(side, entry, undo);
+        onPrincipalPath = savedPath;
+        return best == NO_SCORE ? expectedScore[ply] : best;
+      }
       // The opponent's choice at odd plies: more replies means more room for error.
       entry.replyCount =
           ply % 2 == 1 ? static_cast<int16_t>(plyStart[ply + 2] - plyStart[ply + 1]) : 0;

@@ -182,12 +182,14 @@ void iterate(int side) {
   moveTree[0].score = static_cast<int16_t>(expectedRootScore);
   searchRootOnce(side, rootAlpha, rootBeta);
 
+  // Outside the window: the same depth again with the full window. A search stopped on
+  // the way has nothing to repeat; its partial result stands.
   if (rootScore < rootAlpha) {
     ++failLowCount;
-    searchRootOnce(side, -FULL_WINDOW, FULL_WINDOW);
+    if (!settings.searchStopped) searchRootOnce(side, -FULL_WINDOW, FULL_WINDOW);
   } else if (rootScore > rootBeta && rootScore != MATE_AT_ROOT) {
     ++failHighCount;
-    searchRootOnce(side, -FULL_WINDOW, FULL_WINDOW);
+    if (!settings.searchStopped) searchRootOnce(side, -FULL_WINDOW, FULL_WINDOW);
   }
 
   if (!extensionGranted && iterationDepth < depth && iterationDepth < MAX_ITERATION_DEPTH) {

@@ -45,6 +45,17 @@ inline TableEntry* chainStart(int side) {
 
 inline size_t tableEntries() { return static_cast<size_t>(tableSize) + chainLength; }
 
+// A mate score counts plies from the root; the table keeps it counted from the node, so
+// that it holds wherever the position comes up again.
+inline int fromNode(int stored, int ply) {
+  return stored > MATE_SCORE_LIMIT ? stored - ply : stored < -MATE_SCORE_LIMIT ? stored + ply : stored;
+}
+inline int16_t toNode(int score, int ply) {
+  return static_cast<int16_t>(score > MATE_SCORE_LIMIT    ? score + ply
+                              : score < -MATE_SCORE_LIMIT ? score - ply
+                                                          : score);
+}
+
 void releaseTables() {
   for (TableEntry*& table : transpositionTable) {
     std::free(table);
@@ -106,13 +117,14 @@ int probeTable(int side, int depth, int ply, int& alpha, int& beta, int& score) 
   // A mate stays a mate at any depth.
   if (slot->depth < depth && stored <= MATE_SCORE_LIMIT && stored >= -MATE_SCORE_LIMIT) return 0;
   ++tableHits;
+  const int value = fromNode(stored, ply);
   if (slot->flags == TABLE_EXACT) {
-    score = stored > MATE_SCORE_LIMIT    ? stored - ply
-            : stored < -MATE_SCORE_LIMIT ? stored + ply
-                                         : stored;
+    score = value;
     beta = EXACT_MARKER;
   } else if (slot->flags == TABLE_LOWER_BOUND) {
-    if (stored > alpha) alpha = stored;
+    // A bound on a mate is counted from the node too: raw, it would claim a mate nearer or
+    // farther than the one found wherever the position transposes to another ply.
+    if (value > alpha) alpha = value;
   }
   return 1;
 }
@@ -154,12 +166,10 @@ int storeTable(int side, int score, int depth, int ply, int alpha, int beta, Mov
   target->depth = depthByte(depth);
   if (score > beta) {
     target->flags = TABLE_LOWER_BOUND;
-    target->score = static_cast<int16_t>(beta + 1);
+    target->score = toNode(beta + 1, ply);
   } else {
     target->flags = TABLE_EXACT;
-    target->score = static_cast<int16_t>(score > MATE_SCORE_LIMIT    ? score + ply
-                                         : score < -MATE_SCORE_LIMIT ? score - ply
-                                                                     : score);
+    target->score = toNode(score, ply);
   }
   ++tableStores;
   return 1;

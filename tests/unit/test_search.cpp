@@ -374,6 +374,33 @@ TEST_F(SearchTest, RootFailLowLendsTimeOnlyFromAClock) {
   iterationDepth = 0;
 }
 
+TEST_F(SearchTest, AStoppedSearchLeavesTheMoveInProgressUnmarked) {
+  // Input waits from the start: the clock check three moves in stops the search inside the
+  // first move's subtree.
+  const int side = setUp("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  iterationDepth = 4;
+  plyLimit = 13;
+  plyStart[2] = 0;
+  generateMoves(side, 2);
+  const int first = plyStart[2], last = plyStart[3];
+  ASSERT_GT(last - first, 20);
+  settings.searchInterrupted = 1;
+  nodeCount = 100;
+  nextTimeCheck = 102;
+  onPrincipalPath = 0;
+  Move line[LINE_SIZE] = {};
+  int repetitions = 0;
+  plyStart[2] = first;  // the node generates its list afresh at the same place
+  search(side, 2, 3, 0, -9999, 9999, line, repetitions, 0);
+  EXPECT_TRUE(settings.searchStopped);
+  for (int i = first; i < last; ++i) {
+    EXPECT_FALSE(moveTree[i].flags & (EXACT | DRAW)) << i;
+    EXPECT_LT(moveTree[i].score, -15000) << i;  // still the ordering score of generation
+  }
+  settings.searchStopped = 0;
+  iterationDepth = 0;
+}
+
 TEST_F(SearchTest, NodeRulesAtFixedPlies) {
   // The side to move can take the king: the move that led here was illegal.
   setUp("4k3/8/8/8/8/8/8/3RK3 b - - 0 1");

@@ -135,6 +135,17 @@ TEST_F(TableTest, LowerBoundIsStoredAsBetaPlusOneAndRaisesAlpha) {
   EXPECT_EQ(above.found, 1);
   EXPECT_EQ(above.alpha, 150);
   EXPECT_EQ(above.beta, 200);
+
+  // A bound on a mate is counted from the node, as an exact mate is: met two plies deeper,
+  // the mate lies two plies farther from the root, not nearer to the node.
+  clearTable(0);
+  ASSERT_EQ(storeTable(WHITE, 9995, 3, 3, 0, 9990, E2E4), 1);
+  EXPECT_EQ(slot(WHITE, 1000).score, 9991 + 3);
+  EXPECT_EQ(probe(WHITE, 3, 5, 0, 9999).alpha, 9991 - 2);
+  clearTable(0);
+  ASSERT_EQ(storeTable(WHITE, -9000, 3, 4, 0, -9995, E2E4), 1);
+  EXPECT_EQ(slot(WHITE, 1000).score, -9994 - 4);
+  EXPECT_EQ(probe(WHITE, 3, 2, -9999, 0).alpha, -9994 - 4 + 2);
 }
 
 TEST_F(TableTest, DeeperEntryIsNeverReplacedButEveryHitRefreshesItsStamp) {
