@@ -76,11 +76,6 @@ bool headerIsBad(const BookHeader& header) {
          int64_t(header.bytes) != int64_t(header.slots) * BOOK_RECORD_SIZE;
 }
 
-[[noreturn]] void badFormat(const char* name) {
-  printf("bad format %s\n", name);
-  exit(1);
-}
-
 // A new binary book: the header and `slots` empty records.
 bool createBinaryBook(const char* name) {
   if (bookSize <= 0 || bookSize > (INT32_MAX - BOOK_HEADER_SIZE) / BOOK_RECORD_SIZE) return false;
@@ -103,20 +98,22 @@ bool createBinaryBook(const char* name) {
   return true;
 }
 
+enum class MergeTarget { Open, Unavailable, BadFormat };
+
 // Opens the binary book for merging, creating it when it does not exist.
-bool openBinaryBookForMerge(const char* name) {
+MergeTarget openBinaryBookForMerge(const char* name) {
   int probe = open(name, O_RDONLY);
-  if (probe < 0) return createBinaryBook(name);
+  if (probe < 0) return createBinaryBook(name) ? MergeTarget::Open : MergeTarget::Unavailable;
   BookHeader header;
   bool readable = readHeader(probe, header);
   close(probe);
-  if (!readable || headerIsBad(header)) badFormat(name);
+  if (!readable || headerIsBad(header)) return MergeTarget::BadFormat;
   bookFile = open(name, O_RDWR);
-  if (bookFile < 0) return false;
+  if (bookFile < 0) return MergeTarget::Unavailable;
   bookUsed = header.used;
   bookSlots = header.slots;
   bookBytes = header.bytes;
-  return true;
+  return MergeTarget::Open;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -517,7 +514,7 @@ void resetForBook() {
   recomputeStatistics();
 }
 
-void loadBook() {
+bool openBook() {
   if (bookFile >= 0) close(bookFile);
   bookFile = -1;
   const char* binaryName = binaryBookName.c_str();
@@ -528,11 +525,19 @@ void loadBook() {
     std::unique_ptr<FILE, CloseFile> text;
     if (!textBookName.empty()) text.reset(fopen(textBookName.c_str(), "r"));
     if (!text) text.reset(fopen("velmarch.book", "r"));
-    if (text && openBinaryBookForMerge(binaryName)) {
-      mergeTextBook(text.get(), binaryName);
-      writeHeader(bookFile, BookHeader{bookUsed, bookSlots, bookBytes});
-      close(bookFile);
-      bookFile = -1;
+    if (text) {
+      switch (openBinaryBookForMerge(binaryName)) {
+        case MergeTarget::BadFormat:
+          return false;
+        case MergeTarget::Unavailable:
+          break;
+        case MergeTarget::Open:
+          mergeTextBook(text.get(), binaryName);
+          writeHeader(bookFile, BookHeader{bookUsed, bookSlots, bookBytes});
+          close(bookFile);
+          bookFile = -1;
+          break;
+      }
     }
   }
 
@@ -544,7 +549,7 @@ void loadBook() {
     bookFile = open(binaryName, O_RDONLY);
     if (bookFile >= 0) {
       BookHeader header;
-      if (!readHeader(bookFile, header) || headerIsBad(header)) badFormat(binaryName);
+      if (!readHeader(bookFile, header) || headerIsBad(header)) return false;
       bookUsed = header.used;
       bookSlots = header.slots;
       bookBytes = header.bytes;
@@ -553,4 +558,11 @@ void loadBook() {
   bookMissesLeft = 8;
   resetForBook();
   if (bookUsed == 0) bookMissesLeft = 0;
+  return true;
+}
+
+void loadBook() {
+  if (openBook()) return;
+  printf("bad format %s\n", binaryBookName.c_str());
+  exit(1);
 }

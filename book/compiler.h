@@ -34,6 +34,9 @@ extern int32_t bookUsed, bookSlots, bookBytes;
 // Merges the text book into the binary book (created when missing) and opens the binary book
 // for probing. Ends the process with status 1 on a binary book of bad format.
 void loadBook();
+// The same without the report and the exit: false on a binary book of bad format, which is
+// then left open (probing) or closed (merging) and the board is not reset.
+bool openBook();
 // title must hold BOOK_TITLE_SIZE bytes. Returns -1 at end of file, 0 when the game line ends,
 // 1 when a move was read and made (move: from << 8 | to, plus 0x8000 for a "?" move).
 int readBookMove(FILE* textFile, int side, int plyCount, char* title, Move& move);

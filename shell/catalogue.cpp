@@ -1,5 +1,6 @@
 #include "shell/catalogue.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -80,12 +81,6 @@ bool formatFits(const char* format, const char* values) {
   return true;
 }
 
-[[noreturn]] void failLoading(int status, FILE* file = nullptr) {
-  if (file != nullptr) std::fclose(file);
-  std::fflush(stdout);
-  std::exit(status);
-}
-
 // The entry number is read like atoi from the first three characters.
 int entryNumber(const char* line) {
   char digits[4] = {line[0], line[1], line[2], '\0'};
@@ -97,13 +92,11 @@ int entryNumber(const char* line) {
 // block begins with a pointer to the block stored before it, so all stay reachable.
 void* storedTexts = nullptr;
 
-// Resolves the escapes of text into new storage owned by the catalogue.
+// Resolves the escapes of text into new storage owned by the catalogue; nullptr when no
+// storage can be had.
 char* copyText(const char* text) {
   void* block = std::malloc(sizeof(void*) + std::strlen(text) + 1);
-  if (block == nullptr) {
-    std::perror("malloc");
-    failLoading(0);
-  }
+  if (block == nullptr) return nullptr;
   std::memcpy(block, &storedTexts, sizeof(void*));
   storedTexts = block;
   char* copy = static_cast<char*>(block) + sizeof(void*);
@@ -128,17 +121,19 @@ char* copyText(const char* text) {
 
 }  // namespace
 
-void loadCatalogue(const char* language) {
+CatalogueFault readCatalogue(const char* language, CatalogueProblem& problem) {
   (void)catalogueCleared;
+  problem = CatalogueProblem{};
   for (auto& text : catalogue) text = EMPTY_TEXT;
   resetSettingsToStart();
 
   FILE* file = std::fopen("velmarch.lan", "r");
   if (file == nullptr) file = std::fopen("../misc/velmarch.lang", "r");
-  if (file == nullptr) {
-    std::fputs("NO LANGFILE (file velmarch.lang not found)\n", stdout);
-    failLoading(1);
-  }
+  if (file == nullptr) return problem.fault = CatalogueFault::NoFile;
+  struct CloseFile {
+    FILE* file;
+    ~CloseFile() { std::fclose(file); }
+  } closeFile{file};
 
   char chosen[4] = {};
   bool languageKnown = language != nullptr;
@@ -151,17 +146,14 @@ void loadCatalogue(const char* language) {
     if (length >= 8) {
       int brace = length - 1;
       while (brace >= 9 && line[brace] != '}') --brace;
-      if (brace < 9) {
-        std::fputs("{ error in constfile\n", stdout);
-        failLoading(1, file);
-      }
+      if (brace < 9) return problem.fault = CatalogueFault::NoClosingBrace;
       line[brace] = '\0';
     }
     if (length < 8 || line[3] != ':' || line[7] != ':' || line[8] != '{') {
       // The line is shown without its line end so that the message stays one line.
       line[std::strcspn(line, "\n")] = '\0';
-      std::printf("Langfile format error %s\n", line);
-      failLoading(1, file);
+      std::memcpy(problem.line, line, sizeof problem.line);
+      return problem.fault = CatalogueFault::BadSeparators;
     }
     if (!languageKnown) {
       std::memcpy(chosen, line + 4, 3);
@@ -169,22 +161,65 @@ void loadCatalogue(const char* language) {
     }
     if (std::strncmp(line + 4, chosen, 3) != 0) continue;
     const int k = entryNumber(line);
-    if (k < 0 || k >= CATALOGUE_SIZE) {
-      std::fputs("Langfile number error\n", stdout);
-      failLoading(1, file);
+    if (k < 0 || k >= CATALOGUE_SIZE) return problem.fault = CatalogueFault::BadNumber;
+    char* text = copyText(line + 9);
+    if (text == nullptr) {
+      problem.systemError = errno;
+      return problem.fault = CatalogueFault::NoStorage;
     }
-    catalogue[k] = copyText(line + 9);
+    catalogue[k] = text;
   }
-  std::fclose(file);
 
   // The texts are printf formats from a file anyone may edit: a conversion that does not
   // fit the values must never reach printf.
   for (const FormatUse& use : FORMAT_USES) {
     if (!formatFits(catalogue[use.message], use.values)) {
-      std::printf("Langfile format error in message %d: its conversions do not fit its values\n",
-                  use.message);
-      failLoading(1);
+      problem.messageNumber = use.message;
+      return problem.fault = CatalogueFault::FormatMismatch;
     }
+  }
+  return CatalogueFault::None;
+}
+
+void loadCatalogue(const char* language) {
+  CatalogueProblem problem;
+  int status = 1;
+  switch (readCatalogue(language, problem)) {
+    case CatalogueFault::None:
+      return;
+    case CatalogueFault::NoFile:
+      std::fputs("NO LANGFILE (file velmarch.lang not found)\n", stdout);
+      break;
+    case CatalogueFault::NoClosingBrace:
+      std::fputs("{ error in constfile\n", stdout);
+      break;
+    case CatalogueFault::BadSeparators:
+      std::printf("Langfile format error %s\n", problem.line);
+      break;
+    case CatalogueFault::BadNumber:
+      std::fputs("Langfile number error\n", stdout);
+      break;
+    case CatalogueFault::NoStorage:
+      errno = problem.systemError;
+      std::perror("malloc");
+      status = 0;
+      break;
+    case CatalogueFault::FormatMismatch:
+      std::printf("Langfile format error in message %d: its conversions do not fit its values\n",
+                  problem.messageNumber);
+      break;
+  }
+  std::fflush(stdout);
+  std::exit(status);
+}
+
+void releaseCatalogueTexts() {
+  for (auto& text : catalogue) text = EMPTY_TEXT;
+  while (storedTexts != nullptr) {
+    void* earlier = nullptr;
+    std::memcpy(&earlier, storedTexts, sizeof(void*));
+    std::free(storedTexts);
+    storedTexts = earlier;
   }
 }
 

@@ -11,6 +11,32 @@ inline const char* message(int k) { return catalogue[k]; }
 // found); on any error prints the fixed text and ends the process.
 void loadCatalogue(const char* language);
 
+// What stopped a load. The catalogue then holds what was read before the fault.
+enum class CatalogueFault {
+  None,
+  NoFile,  // neither language file opens
+  NoClosingBrace,  // "{ error in constfile"
+  BadSeparators,  // "Langfile format error %s" with the line
+  BadNumber,  // "Langfile number error"
+  NoStorage,  // "malloc" and the system's error text
+  FormatMismatch,  // a format message whose conversions do not fit its values
+};
+
+struct CatalogueProblem {
+  CatalogueFault fault = CatalogueFault::None;
+  char line[512] = {};  // the line at fault, without its line end (BadSeparators)
+  int messageNumber = -1;  // the format message at fault (FormatMismatch)
+  int systemError = 0;  // errno of the failed allocation (NoStorage)
+};
+
+// The loading itself, without printing or ending the process: loadCatalogue is this plus
+// the report and the exit status of the fault.
+CatalogueFault readCatalogue(const char* language, CatalogueProblem& problem);
+
+// Frees every text loaded so far and empties the catalogue. Only for tests and fuzz
+// targets that load many files, when nothing holds a text any more.
+void releaseCatalogueTexts();
+
 // Prints message k as a printf format with the arguments. Every format message is checked
 // against the arguments it is printed with when the catalogue is loaded.
 void printMessage(int k, ...);

@@ -28,15 +28,6 @@ namespace {
 
 constexpr long long NUMBER_CEILING = 1000000000000LL;  // more digits only mark a huge number
 
-// Options that the first new game overwrites and start-up applies again afterwards.
-struct StartOptions {
-  int32_t noPonder = 1;  // -a
-  int32_t useHash = 1;  // -h
-  bool threatGiven = false, evalGiven = false, pvsGiven = false, windowGiven = false;
-  int32_t threat = 1, evalSwitch = 1, pvs = 0;
-  int32_t window = 50;  // -xN
-};
-
 // A decimal number at the start of text, the way atoi reads it, but saturating instead of
 // overflowing. end is set behind the digits.
 long long leadingNumber(const char* text, const char** end = nullptr) {
@@ -63,15 +54,10 @@ int16_t int16Value(const char* text) {
   return static_cast<int16_t>(clamp(leadingNumber(text), INT16_MIN, INT16_MAX));
 }
 
-[[noreturn]] void refuseOption() {
-  printErrorMessage(113);
-  std::exit(1);
-}
-
 // A wrong pair prints the text as a format, a wrong count (or a value out of range) as a
 // line; the format gets a line end too, so the shell prompt does not follow on its line.
-[[noreturn]] void refuseTimeArguments(bool asFormat) {
-  if (asFormat) {
+[[noreturn]] void refuseTimeArguments(TimeArgumentsFault fault) {
+  if (fault == TimeArgumentsFault::WrongPair) {
     printMessage(220);
     std::fputs("\n", stdout);
   } else {
@@ -80,89 +66,11 @@ int16_t int16Value(const char* text) {
   std::exit(1);
 }
 
-void copyName(char* buffer, const char* name) {
-  // A name cut to fit would be another file's name.
-  if (std::strlen(name) >= static_cast<size_t>(FILE_NAME_BUFFER)) refuseOption();
+// A name cut to fit would be another file's name.
+bool copyName(char* buffer, const char* name) {
+  if (std::strlen(name) >= static_cast<size_t>(FILE_NAME_BUFFER)) return false;
   std::strcpy(buffer, name);
-}
-
-// Options -c and -t do their work and end the process; -v ends it too.
-[[noreturn]] void createPositionFileAndExit(const char* text) {
-  const long long n = leadingNumber(text);
-  const int64_t count = n < 0 ? 1 : n < 24 ? int64_t{1} << n : n;
-  createPositionFile(count);
-  std::exit(0);
-}
-
-// Reads the options from argument first on; returns the index of the first argument that
-// is not an option.
-int readOptions(int argc, char** argv, int first, StartOptions& options) {
-  int i = first;
-  while (i < argc && (argv[i][0] == '-' || argv[i][0] == '+')) {
-    const char* argument = argv[i];
-    const int32_t on = argument[0] == '+';
-    const char letter = argument[1];
-    // Switches.
-    switch (letter) {
-      case 'D': settings.optionD = on; ++i; continue;
-      case 'E': options.threat = on; options.threatGiven = true; ++i; continue;
-      case 'F': settings.optionF = on; ++i; continue;
-      case 'N': settings.optionN = on; ++i; continue;
-      case 'V': settings.optionV = on; ++i; continue;
-      case 'a': options.noPonder = on; ++i; continue;
-      case 'e': options.evalSwitch = on; options.evalGiven = true; ++i; continue;
-      case 'h': options.useHash = on; ++i; continue;
-      case 'p': options.pvs = on; options.pvsGiven = true; ++i; continue;
-      case 'x':
-        options.window = int16Value(argument + 2);
-        options.windowGiven = true;
-        ++i;
-        continue;
-      case 't':
-        listPositionFile();
-        std::exit(0);
-      case 'v':
-        printErrorMessage(102, VERSION_STRING, PATCH_LEVEL);
-        std::exit(1);
-      default:
-        break;
-    }
-    if (std::strchr("ABHPSTbclrs", letter) == nullptr || letter == '\0') refuseOption();
-    // Value options: without a value, option processing ends; -c without its count would
-    // start a game nobody asked for, so it is refused.
-    if (i + 1 >= argc) {
-      if (letter == 'c') refuseOption();
-      return argc;
-    }
-    const char* value = argv[i + 1];
-    i += 2;
-    switch (letter) {
-      case 'A': ttableAgeStep = int32Value(value); break;
-      case 'B': binaryBookName = value; break;
-      case 'H': hashdepth = int16Value(value); break;
-      case 'P': bookMaxPlies = int32Value(value); break;
-      case 'S': {
-        // The book file holds 12 bytes a slot, its size counted in 32 bits.
-        const long long slots = leadingNumber(value);
-        if (slots < 1 || slots > INT32_MAX / BOOK_RECORD_SIZE) refuseOption();
-        bookSize = static_cast<int32_t>(slots);
-        break;
-      }
-      case 'T': {
-        const long long entries = leadingNumber(value);
-        if (entries < 0 || entries > (1LL << 30)) refuseOption();
-        ttableSize = entries <= 8000 ? 8001u : static_cast<uint32_t>(entries);
-        break;
-      }
-      case 'b': textBookName = value; break;
-      case 'c': createPositionFileAndExit(value);
-      case 'l': copyName(listFileName, value); break;
-      case 'r': ttableProbeLimit = static_cast<int32_t>(clamp(leadingNumber(value), -1000000000LL, 7)); break;
-      case 's': copyName(saveFileName, value); break;
-      default: break;
-    }
-  }
-  return i;
+  return true;
 }
 
 // minutes[:seconds] or a plain number, from the start of text; false for a negative or
@@ -174,36 +82,6 @@ bool readMinutesAndSeconds(const char* text, long long& minutes, long long& seco
   seconds = withColon ? leadingNumber(end + 1) : 0;
   return minutes >= 0 && seconds >= 0 && minutes <= MAX_PERIOD_SECONDS && seconds <= MAX_PERIOD_SECONDS &&
          60 * minutes + seconds <= MAX_PERIOD_SECONDS;
-}
-
-// The arguments after the options: nothing (the default), a time per move, or one pair of
-// moves and minutes[:seconds] per period.
-void readTimeArguments(int count, char** arguments) {
-  if (count == 0) return;
-  if (count == 1) {
-    long long first = 0, second = 0;
-    bool withColon = false;
-    if (!readMinutesAndSeconds(arguments[0], first, second, withColon)) refuseTimeArguments(false);
-    // A plain number is seconds; m:s is minutes and seconds.
-    MaxResponseTime = static_cast<int32_t>(withColon ? first * 6000 + second * 100 : first * 100);
-    tcMoves[0] = tcMinutes[0] = tcSeconds[0] = tcIncrement[0] = 0;
-    return;
-  }
-  if (count > 6 || count % 2 != 0) refuseTimeArguments(false);
-  for (int k = 0; k < count / 2; ++k) {
-    const long long moves = leadingNumber(arguments[2 * k]);
-    long long minutes = 0, seconds = 0;
-    bool withColon = false;
-    const bool fits = readMinutesAndSeconds(arguments[2 * k + 1], minutes, seconds, withColon) &&
-                      moves >= 0 && moves <= MAX_PERIOD_MOVES;
-    if (!fits) refuseTimeArguments(false);
-    if (k > 0 && (moves == 0 || (minutes == 0 && seconds == 0))) refuseTimeArguments(true);
-    tcMoves[k] = static_cast<int32_t>(moves);
-    tcMinutes[k] = static_cast<int32_t>(minutes);
-    tcSeconds[k] = static_cast<int32_t>(seconds);
-    tcIncrement[k] = 0;
-  }
-  tcPeriods = count / 2;
 }
 
 void ignoreTermination() {
@@ -234,6 +112,115 @@ bool firstGameDone = false;
 
 }  // namespace
 
+StartAction readOptions(int argc, char** argv, int first, StartOptions& options, StartRequest& request) {
+  request = StartRequest{};
+  auto act = [&request](StartAction action) { return request.action = action; };
+  int i = first;
+  while (i < argc && (argv[i][0] == '-' || argv[i][0] == '+')) {
+    const char* argument = argv[i];
+    const int32_t on = argument[0] == '+';
+    const char letter = argument[1];
+    // Switches.
+    switch (letter) {
+      case 'D': settings.optionD = on; ++i; continue;
+      case 'E': options.threat = on; options.threatGiven = true; ++i; continue;
+      case 'F': settings.optionF = on; ++i; continue;
+      case 'N': settings.optionN = on; ++i; continue;
+      case 'V': settings.optionV = on; ++i; continue;
+      case 'a': options.noPonder = on; ++i; continue;
+      case 'e': options.evalSwitch = on; options.evalGiven = true; ++i; continue;
+      case 'h': options.useHash = on; ++i; continue;
+      case 'p': options.pvs = on; options.pvsGiven = true; ++i; continue;
+      case 'x':
+        options.window = int16Value(argument + 2);
+        options.windowGiven = true;
+        ++i;
+        continue;
+      case 't': return act(StartAction::ListPositionFile);
+      case 'v': return act(StartAction::ShowVersion);
+      default:
+        break;
+    }
+    if (std::strchr("ABHPSTbclrs", letter) == nullptr || letter == '\0') return act(StartAction::RefuseOption);
+    // Value options: without a value, option processing ends; -c without its count would
+    // start a game nobody asked for, so it is refused.
+    if (i + 1 >= argc) {
+      if (letter == 'c') return act(StartAction::RefuseOption);
+      request.nextArgument = argc;
+      return act(StartAction::Play);
+    }
+    const char* value = argv[i + 1];
+    i += 2;
+    switch (letter) {
+      case 'A': ttableAgeStep = int32Value(value); break;
+      case 'B': binaryBookName = value; break;
+      case 'H': hashdepth = int16Value(value); break;
+      case 'P': bookMaxPlies = int32Value(value); break;
+      case 'S': {
+        // The book file holds 12 bytes a slot, its size counted in 32 bits.
+        const long long slots = leadingNumber(value);
+        if (slots < 1 || slots > INT32_MAX / BOOK_RECORD_SIZE) return act(StartAction::RefuseOption);
+        bookSize = static_cast<int32_t>(slots);
+        break;
+      }
+      case 'T': {
+        const long long entries = leadingNumber(value);
+        if (entries < 0 || entries > (1LL << 30)) return act(StartAction::RefuseOption);
+        ttableSize = entries <= 8000 ? 8001u : static_cast<uint32_t>(entries);
+        break;
+      }
+      case 'b': textBookName = value; break;
+      case 'c': {
+        const long long n = leadingNumber(value);
+        request.positionRecords = n < 0 ? 1 : n < 24 ? int64_t{1} << n : n;
+        return act(StartAction::CreatePositionFile);
+      }
+      case 'l':
+        if (!copyName(listFileName, value)) return act(StartAction::RefuseOption);
+        break;
+      case 'r': ttableProbeLimit = static_cast<int32_t>(clamp(leadingNumber(value), -1000000000LL, 7)); break;
+      case 's':
+        if (!copyName(saveFileName, value)) return act(StartAction::RefuseOption);
+        break;
+      default: break;
+    }
+  }
+  request.nextArgument = i;
+  return act(StartAction::Play);
+}
+
+TimeArgumentsFault readTimeArguments(int count, char** arguments) {
+  if (count == 0) return TimeArgumentsFault::None;
+  if (count == 1) {
+    long long first = 0, second = 0;
+    bool withColon = false;
+    if (!readMinutesAndSeconds(arguments[0], first, second, withColon)) return TimeArgumentsFault::WrongCount;
+    // A plain number is seconds; m:s is minutes and seconds.
+    MaxResponseTime = static_cast<int32_t>(withColon ? first * 6000 + second * 100 : first * 100);
+    tcMoves[0] = tcMinutes[0] = tcSeconds[0] = tcIncrement[0] = 0;
+    return TimeArgumentsFault::None;
+  }
+  if (count > 6 || count % 2 != 0) return TimeArgumentsFault::WrongCount;
+  // Every pair is read and checked before anything changes.
+  long long moves[3] = {}, minutes[3] = {}, seconds[3] = {};
+  for (int k = 0; k < count / 2; ++k) {
+    moves[k] = leadingNumber(arguments[2 * k]);
+    bool withColon = false;
+    const bool fits = readMinutesAndSeconds(arguments[2 * k + 1], minutes[k], seconds[k], withColon) &&
+                      moves[k] >= 0 && moves[k] <= MAX_PERIOD_MOVES;
+    if (!fits) return TimeArgumentsFault::WrongCount;
+    if (k > 0 && (moves[k] == 0 || (minutes[k] == 0 && seconds[k] == 0))) return TimeArgumentsFault::WrongPair;
+  }
+  for (int k = 0; k < count / 2; ++k) {
+    tcMoves[k] = static_cast<int32_t>(moves[k]);
+    tcMinutes[k] = static_cast<int32_t>(minutes[k]);
+    tcSeconds[k] = static_cast<int32_t>(seconds[k]);
+    tcIncrement[k] = 0;
+  }
+  tcPeriods = count / 2;
+  return TimeArgumentsFault::None;
+}
+
 int runProgram(int argc, char** argv) {
   // 1. The seconds clock seeds the random generator.
   startTime = static_cast<int32_t>(std::time(nullptr));
@@ -254,7 +241,24 @@ int runProgram(int argc, char** argv) {
 
   // 5. Options.
   StartOptions options;
-  next = readOptions(argc, argv, next, options);
+  StartRequest request;
+  switch (readOptions(argc, argv, next, options, request)) {
+    case StartAction::Play:
+      break;
+    case StartAction::CreatePositionFile:
+      createPositionFile(request.positionRecords);
+      std::exit(0);
+    case StartAction::ListPositionFile:
+      listPositionFile();
+      std::exit(0);
+    case StartAction::ShowVersion:
+      printErrorMessage(102, VERSION_STRING, PATCH_LEVEL);
+      std::exit(1);
+    case StartAction::RefuseOption:
+      printErrorMessage(113);
+      std::exit(1);
+  }
+  next = request.nextArgument;
   settings.useHash = options.useHash;
   settings.noPonder = options.noPonder;
 
@@ -273,7 +277,8 @@ int runProgram(int argc, char** argv) {
   tcIncrement[0] = 0;
   tcPeriods = 1;
   timeControlActive = 1;
-  readTimeArguments(argc - next, argv + next);
+  const TimeArgumentsFault timeFault = readTimeArguments(argc - next, argv + next);
+  if (timeFault != TimeArgumentsFault::None) refuseTimeArguments(timeFault);
 
   // 8. Every line reaches a front end on a pipe at once.
   std::setvbuf(stdout, nullptr, _IONBF, 0);

@@ -1,8 +1,48 @@
 #pragma once
 // The process: options, start-up, new game, the main loop, the exit path and the signals.
 
+#include <cstdint>
+
 // Process entry: returns the exit status (most exits end the process directly).
 int runProgram(int argc, char** argv);
+
+// Options that the first new game overwrites and start-up applies again afterwards.
+struct StartOptions {
+  int32_t noPonder = 1;  // -a
+  int32_t useHash = 1;  // -h
+  bool threatGiven = false, evalGiven = false, pvsGiven = false, windowGiven = false;
+  int32_t threat = 1, evalSwitch = 1, pvs = 0;
+  int32_t window = 50;  // -xN
+};
+
+// What the options ask start-up to do next. Every action but Play ends the process.
+enum class StartAction {
+  Play,
+  CreatePositionFile,  // -c: positionRecords records, then status 0
+  ListPositionFile,  // -t: then status 0
+  ShowVersion,  // -v: message 102 on standard error, status 1
+  RefuseOption,  // message 113 on standard error, status 1
+};
+
+struct StartRequest {
+  StartAction action = StartAction::Play;
+  int64_t positionRecords = 0;
+  int nextArgument = 0;  // the first argument that is not an option (Play)
+};
+
+// Reads the options from argument first on into the start-up configuration and options,
+// up to the first argument that is no option or the first action, without acting on it.
+StartAction readOptions(int argc, char** argv, int first, StartOptions& options, StartRequest& request);
+
+enum class TimeArgumentsFault {
+  None,
+  WrongCount,  // a wrong number of arguments or a value out of range: message 220 as a line
+  WrongPair,  // a later period without moves or time: message 220 as a format
+};
+
+// The arguments after the options: nothing (the default stays), a time per move, or one
+// pair of moves and minutes[:seconds] per period. Nothing changes on a fault.
+TimeArgumentsFault readTimeArguments(int count, char** arguments);
 
 void startNewGame();
 [[noreturn]] void exitProgram();
