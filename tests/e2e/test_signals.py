@@ -3,6 +3,7 @@ its own time and on the opponent's) and play goes on; SIGTERM ends the program a
 status 0, whatever it is doing."""
 import os
 import re
+import shutil
 import signal
 import sys
 import time
@@ -29,6 +30,7 @@ def finish(engine):
             stream.close()
         except (BrokenPipeError, OSError):
             pass
+    shutil.rmtree(engine.workdir, ignore_errors=True)
 
 
 def play_white(engine, number, avoid=()):
