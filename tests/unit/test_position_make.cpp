@@ -14,34 +14,11 @@
 #include "position/hashing.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
+#include "tests/unit/fixture.h"
 
 namespace {
 
-constexpr int sq(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
-constexpr Move code(const char* squares) { return makeMoveCode(sq(squares), sq(squares + 2)); }
-
-void buildTables() {
-  buildDistanceTables();
-  buildMoveTables();
-  buildHashCodes(1);
-}
-
-// Sets up the position and returns the side to move; a refused text fails the test.
-int setup(const std::string& fen) {
-  int side = WHITE;
-  std::string error;
-  if (!setupFromFen(fen, side, error)) ADD_FAILURE() << fen << ": " << error;
-  plyStart[1] = 0;
-  return side;
-}
-
-TreeEntry entryOf(const char* squares, int flags = 0) {
-  TreeEntry e{};
-  e.from = static_cast<int16_t>(sq(squares));
-  e.to = static_cast<int16_t>(sq(squares + 2));
-  e.flags = static_cast<uint16_t>(flags);
-  return e;
-}
+using namespace fixture;
 
 // Everything a make/unmake pair must give back exactly; piece lists compared as sets.
 struct Snapshot {
@@ -104,11 +81,7 @@ struct Snapshot {
   }
 };
 
-
-class MakeMove : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { buildTables(); }
-};
+using MakeMove = TablesTest;
 
 // Makes the move, checks the position, takes it back, and checks that everything
 // came back; returns the value handed over for the take-back.
@@ -122,7 +95,7 @@ void makeAndTakeBack(int side, const TreeEntry& move) {
 }
 
 TEST_F(MakeMove, DoubleStepSetsThePassedSquareForOneMove) {
-  setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  setupAtRoot("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   const UndoInfo e4 = makeMove(WHITE, entryOf("e2e4"));
   EXPECT_EQ(epSquare, 20);
   const UndoInfo nf6 = makeMove(BLACK, entryOf("g8f6"));
@@ -137,7 +110,7 @@ TEST_F(MakeMove, DoubleStepSetsThePassedSquareForOneMove) {
 }
 
 TEST_F(MakeMove, RecordAndRepetitionCounters) {
-  setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  setupAtRoot("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   const uint32_t key = hashKey, check = hashCheck;
   epSquare = -1;
   makeMove(WHITE, entryOf("g1f3"));
@@ -173,7 +146,7 @@ TEST_F(MakeMove, CastlingMovesTheRook) {
   const Case cases[] = {{WHITE, "e1g1", "h1", "f1"}, {WHITE, "e1c1", "a1", "d1"},
                         {BLACK, "e8g8", "h8", "f8"}, {BLACK, "e8c8", "a8", "d8"}};
   for (const Case& c : cases) {
-    setup(c.side == WHITE ? "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1" : "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1");
+    setupAtRoot(c.side == WHITE ? "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1" : "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1");
     const Snapshot before = Snapshot::take();
     const TreeEntry move = entryOf(c.king, CASTLE);
     const UndoInfo undo = makeMove(c.side, move);
@@ -211,7 +184,7 @@ TEST_F(MakeMove, PawnCapturesChangeTheStructureScore) {
       {"4k3/8/8/4n3/8/8/8/4KQ2 w - - 0 1", "f1e5", 0},      // a piece captures: only the victim's score
   };
   for (const Case& c : cases) {
-    setup(c.fen);
+    setupAtRoot(c.fen);
     const TreeEntry move = entryOf(c.move, CAPTURE);
     squareScore[move.to] = 37;
     squareScore[move.from] = 11;
@@ -228,7 +201,7 @@ TEST_F(MakeMove, PawnCapturesChangeTheStructureScore) {
 }
 
 TEST_F(MakeMove, PromotionReplacesThePawn) {
-  setup("1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1");
+  setupAtRoot("1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1");
   squareScore[sq("a7")] = 20;
   squareScore[sq("b8")] = 9;
   const Snapshot before = Snapshot::take();
@@ -260,7 +233,7 @@ TEST_F(MakeMove, PromotionReplacesThePawn) {
 }
 
 TEST_F(MakeMove, EnPassantRecordsNoCapturedPiece) {
-  setup("4k3/8/8/2Pp4/8/8/8/4K3 w - d6 0 1");
+  setupAtRoot("4k3/8/8/2Pp4/8/8/8/4K3 w - d6 0 1");
   gameLength = 5;
   lastIrreversible = 2;
   const Snapshot before = Snapshot::take();
@@ -280,7 +253,7 @@ TEST_F(MakeMove, EnPassantRecordsNoCapturedPiece) {
 
 // The search plays pseudo-legal moves and may take a king in a line it then abandons.
 TEST_F(MakeMove, TakingTheKingInASearchLine) {
-  setup("4k3/8/8/8/8/8/4r3/4K2R w - - 0 1");
+  setupAtRoot("4k3/8/8/8/8/8/4r3/4K2R w - - 0 1");
   const Snapshot start = Snapshot::take();
   const TreeEntry ignoreCheck = entryOf("h1h2");
   const UndoInfo undo1 = makeMove(WHITE, ignoreCheck);
@@ -300,7 +273,7 @@ TEST_F(MakeMove, TakingTheKingInASearchLine) {
 
 // A caller that runs past the end of the game record must not write beyond it.
 TEST_F(MakeMove, FullGameRecordStaysInsideItsTable) {
-  setup("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+  setupAtRoot("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
   gameLength = GAME_RECORD_SIZE - 1;
   const Snapshot before = Snapshot::take();
   const UndoInfo undo = makeMove(WHITE, entryOf("a1a5"));
@@ -327,7 +300,7 @@ TEST_F(MakeMove, RandomPlayoutsRestoreEveryValue) {
   };
   int checked = 0;
   for (const char* fen : starts) {
-    int side = setup(fen);
+    int side = setupAtRoot(fen);
     for (int s = 0; s < 64; s++) squareScore[s] = static_cast<int16_t>(draw(61)) - 30;
     std::vector<TreeEntry> played;
     std::vector<UndoInfo> undos;
@@ -335,14 +308,14 @@ TEST_F(MakeMove, RandomPlayoutsRestoreEveryValue) {
     for (int ply = 0; ply < 40; ply++) {
       plyStart[1] = 0;
       generateMoves(side, 1);
-      const std::vector<TreeEntry> pseudo(moveTree + plyStart[1], moveTree + plyStart[2]);
+      const std::vector<TreeEntry> pseudo = movesOfPly(1);
       for (const TreeEntry& m : pseudo) {
         makeAndTakeBack(side, m);
         if (HasFatalFailure()) return;
         checked++;
       }
       generateCaptures(side, 1);
-      const std::vector<TreeEntry> captures(moveTree + plyStart[1], moveTree + plyStart[2]);
+      const std::vector<TreeEntry> captures = movesOfPly(1);
       for (const TreeEntry& m : captures) {
         makeAndTakeBack(side, m);
         if (HasFatalFailure()) return;

@@ -13,23 +13,11 @@
 #include "position/hashing.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
+#include "tests/unit/fixture.h"
 
 namespace {
 
-constexpr int sq(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
-constexpr Move code(const char* squares) { return makeMoveCode(sq(squares), sq(squares + 2)); }
-
-int setup(const std::string& fen) {
-  int side = WHITE;
-  std::string error;
-  if (!setupFromFen(fen, side, error)) ADD_FAILURE() << fen << ": " << error;
-  plyStart[1] = 0;
-  return side;
-}
-
-std::vector<TreeEntry> movesOfPly(int ply) {
-  return std::vector<TreeEntry>(moveTree + plyStart[ply], moveTree + plyStart[ply + 1]);
-}
+using namespace fixture;
 
 std::vector<TreeEntry> movesFrom(const std::vector<TreeEntry>& moves, const char* square) {
   std::vector<TreeEntry> result;
@@ -62,13 +50,8 @@ bool generated(int ply, const char* squares, int required = 0) {
 
 int16_t expectedScore(int value) { return static_cast<int16_t>(value - 20000); }
 
-class Generation : public ::testing::Test {
+class Generation : public TablesTest {
  protected:
-  static void SetUpTestSuite() {
-    buildDistanceTables();
-    buildMoveTables();
-    buildHashCodes(1);
-  }
   void SetUp() override { clearOrderingMemory(); }
   void TearDown() override { clearOrderingMemory(); }
   static void clearOrderingMemory() {
@@ -82,7 +65,7 @@ class Generation : public ::testing::Test {
 };
 
 TEST_F(Generation, StartPositionScoresFromBiasAndHistory) {
-  setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  setupAtRoot("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   history[code("e2e4")] = 9;
   history[code("e2e4") + 0x4000] = 1000;  // Black's half is not read for White
   const int before = generatedMoves;
@@ -96,7 +79,7 @@ TEST_F(Generation, StartPositionScoresFromBiasAndHistory) {
   EXPECT_EQ(findMove(moves, "e2e4")->reply, 0);
   EXPECT_EQ(findMove(moves, "g1f3")->score, expectedScore(moveBias[code("g1f3")]));
 
-  setup("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+  setupAtRoot("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
   history[code("e7e5") + 0x4000] = 4;
   generateLegalMoves(BLACK, 1);
   EXPECT_EQ(movesOfPly(1).size(), 20u);
@@ -105,7 +88,7 @@ TEST_F(Generation, StartPositionScoresFromBiasAndHistory) {
 
 // The generator walks the list from the last slot down, so the king comes last.
 TEST_F(Generation, KingMovesComeLast) {
-  setup("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+  setupAtRoot("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
   generateMoves(WHITE, 1);
   const auto moves = movesOfPly(1);
   ASSERT_FALSE(moves.empty());
@@ -114,7 +97,7 @@ TEST_F(Generation, KingMovesComeLast) {
 }
 
 TEST_F(Generation, BonusMovesRaiseScoresAndLeaveTheBiasAlone) {
-  setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  setupAtRoot("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   std::vector<int16_t> bias(moveBias, moveBias + 16384);
   auto scoreOf = [](const char* squares) { return scoreIn(1, squares) - moveBias[code(squares)]; };
   auto baseScore = expectedScore(0);
@@ -158,7 +141,7 @@ TEST_F(Generation, BonusMovesRaiseScoresAndLeaveTheBiasAlone) {
 }
 
 TEST_F(Generation, PawnOnItsSeventhRankPromotesFourWays) {
-  setup("r1n1k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
+  setupAtRoot("r1n1k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
   generateMoves(WHITE, 1);
   const auto pawn = movesFrom(movesOfPly(1), "b7");
   ASSERT_EQ(pawn.size(), 12u);
@@ -193,7 +176,7 @@ TEST_F(Generation, PawnOnItsSeventhRankPromotesFourWays) {
 }
 
 TEST_F(Generation, PawnToItsSeventhRankIsMarked) {
-  setup("4k3/8/1P6/8/8/8/6p1/4K3 w - - 0 1");
+  setupAtRoot("4k3/8/1P6/8/8/8/6p1/4K3 w - - 0 1");
   generateMoves(WHITE, 1);
   const auto moves = movesOfPly(1);
   const TreeEntry* push = findMove(moves, "b6b7");
@@ -204,7 +187,7 @@ TEST_F(Generation, PawnToItsSeventhRankIsMarked) {
 
 TEST_F(Generation, CaptureScores) {
   // A pawn and the king can both take the knight on d3.
-  setup("4k3/8/8/8/8/3n4/2P1K3/8 w - - 0 1");
+  setupAtRoot("4k3/8/8/8/8/3n4/2P1K3/8 w - - 0 1");
   generateMoves(WHITE, 1);
   auto net = [](const char* squares) { return scoreIn(1, squares, CAPTURE) - moveBias[code(squares)]; };
   EXPECT_EQ(net("c2d3"), expectedScore(350 - PAWN));
@@ -227,7 +210,7 @@ TEST_F(Generation, CaptureScores) {
 }
 
 TEST_F(Generation, EnPassantCaptures) {
-  setup("4k3/8/8/2PpP3/8/8/8/4K3 w - d6 0 1");
+  setupAtRoot("4k3/8/8/2PpP3/8/8/8/4K3 w - d6 0 1");
   for (int legal = 0; legal < 2; legal++) {
     if (legal)
       generateLegalMoves(WHITE, 1);
@@ -249,14 +232,14 @@ TEST_F(Generation, EnPassantCaptures) {
   for (const TreeEntry& m : movesOfPly(1)) EXPECT_FALSE(m.flags & EN_PASSANT);
 
   // Black takes toward rank 3.
-  setup("4k3/8/8/8/3pPp2/8/8/4K3 b - e3 0 1");
+  setupAtRoot("4k3/8/8/8/3pPp2/8/8/4K3 b - e3 0 1");
   generateLegalMoves(BLACK, 1);
   EXPECT_TRUE(generated(1, "d4e3", EN_PASSANT));
   EXPECT_TRUE(generated(1, "f4e3", EN_PASSANT));
 }
 
 TEST_F(Generation, EnPassantThatUncoversTheKingIsOnlyPseudoLegal) {
-  setup("8/8/8/KPp4r/8/8/8/7k w - c6 0 1");
+  setupAtRoot("8/8/8/KPp4r/8/8/8/7k w - c6 0 1");
   const uint32_t key = hashKey;
   generateMoves(WHITE, 1);
   EXPECT_TRUE(generated(1, "b5c6", EN_PASSANT));
@@ -270,7 +253,7 @@ TEST_F(Generation, EnPassantThatUncoversTheKingIsOnlyPseudoLegal) {
 // A passed square that is not the opponent's fresh double step (a null move, a
 // hand-set value) gives no capture: no pawn goes backward, nothing is read off the board.
 TEST_F(Generation, EnPassantNeedsTheOpponentsDoubleStep) {
-  setup("4k3/8/8/8/3PP3/8/8/4K3 w - - 0 1");
+  setupAtRoot("4k3/8/8/8/3PP3/8/8/4K3 w - - 0 1");
   for (int ep : {sq("e3"), 100, 0x7fff}) {
     epSquare = ep;
     generateMoves(WHITE, 1);
@@ -300,7 +283,7 @@ TEST_F(Generation, LegalMovesRespectPinsAndChecks) {
       {"r3k3/8/8/8/8/8/8/4K2R w K - 0 1", 15, 15},
   };
   for (const Case& c : cases) {
-    const int side = setup(c.fen);
+    const int side = setupAtRoot(c.fen);
     generateMoves(side, 1);
     EXPECT_EQ(movesOfPly(1).size(), c.pseudo) << c.fen;
     generateLegalMoves(side, 1);
@@ -309,7 +292,7 @@ TEST_F(Generation, LegalMovesRespectPinsAndChecks) {
 }
 
 TEST_F(Generation, IsLegalMoveLeavesNoTrace) {
-  setup("4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1");
+  setupAtRoot("4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1");
   const uint32_t key = hashKey;
   const int length = gameLength;
   lastDestination = 9;
@@ -349,7 +332,7 @@ TEST_F(Generation, SquareAttacked) {
       {"4k3/8/8/8/8/8/8/n3K3 w - - 0 1", "b2", BLACK, 0},
   };
   for (const Case& c : cases) {
-    setup(c.fen);
+    setupAtRoot(c.fen);
     EXPECT_EQ(squareAttacked(sq(c.square), c.side), c.expected) << c.fen << " " << c.square;
   }
   EXPECT_EQ(squareAttacked(64, WHITE), 0);
@@ -379,7 +362,7 @@ TEST_F(Generation, CastlingRules) {
       {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 0 1", false, true},
   };
   for (const Case& c : cases) {
-    const int side = setup(c.fen);
+    const int side = setupAtRoot(c.fen);
     const int k = kingHome[side];
     generateMoves(side, 1);
     const auto moves = movesOfPly(1);
@@ -399,20 +382,14 @@ TEST_F(Generation, CastlingRules) {
     }
   }
   // The test refuses kings away from home and strange destinations without looking further.
-  setup("4k3/8/8/8/8/8/8/7K w - - 0 1");
+  setupAtRoot("4k3/8/8/8/8/8/8/7K w - - 0 1");
   EXPECT_EQ(castling(WHITE, 7, 9, CASTLE_TEST), 0);
   EXPECT_EQ(castling(WHITE, 4, 5, CASTLE_TEST), 0);
 }
 
 TEST_F(Generation, CastlingAfterTheKingOrRookMovedOrTheRookWasTaken) {
-  setup("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
-  auto play = [](int side, const char* squares, int flags = 0) {
-    TreeEntry e{};
-    e.from = static_cast<int16_t>(sq(squares));
-    e.to = static_cast<int16_t>(sq(squares + 2));
-    e.flags = static_cast<uint16_t>(flags);
-    makeMove(side, e);
-  };
+  setupAtRoot("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  auto play = [](int side, const char* squares, int flags = 0) { makeMove(side, entryOf(squares, flags)); };
   play(WHITE, "e1f1");
   play(BLACK, "a8b8");
   play(WHITE, "f1e1");
@@ -423,7 +400,7 @@ TEST_F(Generation, CastlingAfterTheKingOrRookMovedOrTheRookWasTaken) {
   EXPECT_EQ(castling(BLACK, 60, 58, CASTLE_TEST), 0);
 
   // A rook captured on its square and replaced by the other rook keeps the mark.
-  setup("4k3/8/8/8/8/8/5n1R/R3K2R b KQ - 0 1");
+  setupAtRoot("4k3/8/8/8/8/8/5n1R/R3K2R b KQ - 0 1");
   EXPECT_EQ(castling(WHITE, 4, 6, CASTLE_TEST), 1);
   play(BLACK, "f2h1", CAPTURE);
   EXPECT_EQ(movedCount[sq("h1")], 1);
@@ -434,7 +411,7 @@ TEST_F(Generation, CastlingAfterTheKingOrRookMovedOrTheRookWasTaken) {
 }
 
 TEST_F(Generation, FullTreeAndPlyBounds) {
-  setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  setupAtRoot("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   plyStart[1] = MOVE_TREE_SIZE - 5;
   generateMoves(WHITE, 1);
   EXPECT_EQ(plyStart[2], MOVE_TREE_SIZE);
@@ -468,7 +445,7 @@ TEST_F(Generation, FullTreeAndPlyBounds) {
 }
 
 TEST_F(Generation, AddMoveAppendsBehindTheEnd) {
-  setup("4k3/P7/8/8/8/8/8/4K3 w - - 0 1");
+  setupAtRoot("4k3/P7/8/8/8/8/8/4K3 w - - 0 1");
   plyStart[1] = 0;
   plyStart[2] = 0;
   addMove(1, sq("e1"), sq("d1"), 0, BLACK);
@@ -529,15 +506,12 @@ TEST_F(Generation, FenRoundTrip) {
       "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
   };
   for (const char* fen : fens) {
-    const int side = setup(fen);
+    const int side = setupAtRoot(fen);
     EXPECT_EQ(positionToFen(side), fen);
   }
   // Moves made after the setup show in the counters and the en passant field.
-  setup(fens[0]);
-  TreeEntry e{};
-  e.from = static_cast<int16_t>(sq("e2"));
-  e.to = static_cast<int16_t>(sq("e4"));
-  makeMove(WHITE, e);
+  setupAtRoot(fens[0]);
+  makeMove(WHITE, entryOf("e2e4"));
   EXPECT_EQ(positionToFen(BLACK), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
 }
 
@@ -565,7 +539,7 @@ TEST_F(Generation, FenRefusesBadTextAndChangesNothing) {
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 extra",
       "4k3/8/8/8/8/8/8/4K2r b - - 0 1",  // White, not to move, stands in check
   };
-  setup("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  setupAtRoot("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
   const uint32_t key = hashKey;
   const int moved = movedCount[sq("e5")];
   for (const char* fen : bad) {

@@ -21,8 +21,11 @@
 #include "position/hashing.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
+#include "tests/unit/fixture.h"
 
 namespace {
+
+using namespace fixture;
 
 struct PerftCase {
   const char* fen;
@@ -91,27 +94,12 @@ uint64_t perft(int side, int ply, int depth) {
   return nodes;
 }
 
-int setup(const char* fen) {
-  int side = WHITE;
-  std::string error;
-  if (!setupFromFen(fen, side, error)) ADD_FAILURE() << fen << ": " << error;
-  plyStart[1] = 0;
-  return side;
-}
-
-class Perft : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    buildDistanceTables();
-    buildMoveTables();
-    buildHashCodes(1);
-  }
-};
+using Perft = TablesTest;
 
 void runCases(const PerftCase* cases, size_t count) {
   for (size_t i = 0; i < count; i++) {
     const PerftCase& c = cases[i];
-    const int side = setup(c.fen);
+    const int side = setupAtRoot(c.fen);
     const uint32_t key = hashKey;
     EXPECT_EQ(perft(side, 1, c.depth), c.nodes) << c.fen << " depth " << c.depth;
     EXPECT_EQ(hashKey, key);
@@ -183,7 +171,7 @@ TEST_F(Perft, LegalGeneratorIsTheFilteredPseudoLegalOne) {
       "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1",
   };
   for (const char* fen : fens) {
-    const int side = setup(fen);
+    const int side = setupAtRoot(fen);
     std::memset(history, 0, sizeof history);
     history[makeMoveCode(12, 28)] = 3;
     int nodes = 0;
@@ -214,18 +202,6 @@ ToolRun runPerftTool(const std::string& arguments) {
   return run;
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 class PerftTool : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -236,7 +212,7 @@ class PerftTool : public ::testing::Test {
 TEST_F(PerftTool, CountsAndPrintsSpeedThenNodes) {
   const ToolRun run = runPerftTool("startpos 3");
   ASSERT_EQ(run.status, 0) << run.output;
-  const auto lines = linesOf(run.output);
+  const auto lines = splitLines(run.output);
   ASSERT_EQ(lines.size(), 2u) << run.output;
   EXPECT_NE(lines[0].find("per second"), std::string::npos);
   EXPECT_EQ(lines[1], "nodes 8902");
@@ -244,13 +220,13 @@ TEST_F(PerftTool, CountsAndPrintsSpeedThenNodes) {
   // The FEN as separate words works as well as one quoted argument.
   const ToolRun split = runPerftTool("8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 3");
   ASSERT_EQ(split.status, 0) << split.output;
-  EXPECT_EQ(linesOf(split.output).back(), "nodes 2812");
+  EXPECT_EQ(splitLines(split.output).back(), "nodes 2812");
 }
 
 TEST_F(PerftTool, DivideListsEveryRootMove) {
   const ToolRun run = runPerftTool("--divide '4k3/1P6/8/8/8/8/8/4K3 w - - 0 1' 2");
   ASSERT_EQ(run.status, 0) << run.output;
-  const auto lines = linesOf(run.output);
+  const auto lines = splitLines(run.output);
   ASSERT_GE(lines.size(), 3u);
   const std::vector<std::string> roots(lines.begin(), lines.end() - 2);
   uint64_t sum = 0;

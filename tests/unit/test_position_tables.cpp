@@ -12,19 +12,13 @@
 #include "position/board.h"
 #include "position/geometry.h"
 #include "position/hashing.h"
+#include "tests/unit/fixture.h"
 
 namespace {
 
-constexpr int sq(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
+using namespace fixture;
 
-class Tables : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    buildDistanceTables();
-    buildMoveTables();
-    buildHashCodes(1);
-  }
-};
+using Tables = TablesTest;
 
 // The rayStep chain of a piece: every target, ray after ray.
 std::vector<int> fullWalk(int type, int from) {
