@@ -12,35 +12,22 @@
 #include "position/hashing.h"
 #include "search/search.h"
 #include "shell/settings.h"
+#include "tests/unit/fixture.h"
 
 namespace {
 
-constexpr int sq(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
+using namespace fixture;
 
-class Driver : public ::testing::Test {
+class Driver : public RootEvaluationTest {
  protected:
-  static void SetUpTestSuite() {
-    buildDistanceTables();
-    buildMoveTables();
-    buildHashCodes(1);
-  }
   void SetUp() override {
-    computerSide = BLACK;
-    opponentSide = WHITE;
-    randomMode = 0;
+    RootEvaluationTest::SetUp();
     settings.evalSwitch = 1;
     settings.useHash = 1;
     iterationDepth = 9;
     positionalDelta = 0;
     lastDestination = 0;
   }
-  int setUp(const char* fen) {
-    int side = WHITE;
-    std::string error;
-    EXPECT_TRUE(setupFromFen(fen, side, error)) << fen << ": " << error;
-    return side;
-  }
-  int32_t rootScore(const char* fen) { return evaluateAtRoot(setUp(fen), drawn, inCheck); }
   int32_t at(int side, int ply, int depth, int extensions = 0, int alpha = -9999,
              int beta = 9999) {
     return evaluate(side, ply, depth, extensions, alpha, beta, drawn, inCheck);
@@ -55,8 +42,6 @@ class Driver : public ::testing::Test {
     for (int slot = 0; slot <= pieceCount[side]; ++slot) sum += squareScore[pieceSquares[side][slot]];
     return sum;
   }
-  int drawn = 0;
-  int inCheck = 0;
 };
 
 constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -91,7 +76,7 @@ TEST_F(Driver, ChecksAndKingCapturesOnBothPaths) {
       {"4k3/7p/8/8/8/8/P7/r2NK3 w - - 0 1", false},  // rook a1 behind a White knight
   };
   for (const Case& c : cases) {
-    setUp(c.fen);
+    setupFen(c.fen);
     stage = -1;
     surveyPosition();
     // Lazy path (depth 3, not the last ply): direct scans.
@@ -115,7 +100,7 @@ TEST_F(Driver, ChecksAndKingCapturesOnBothPaths) {
 
 TEST_F(Driver, CheckMarksAndQueenCheckSquares) {
   // The queen that just moved to e2 gives check, on both paths.
-  setUp("4k3/7p/8/8/8/8/P3q3/4K3 w - - 0 1");
+  setupFen("4k3/7p/8/8/8/8/P3q3/4K3 w - - 0 1");
   stage = -1;
   surveyPosition();
   lastDestination = sq("e2");
@@ -130,12 +115,12 @@ TEST_F(Driver, CheckMarksAndQueenCheckSquares) {
   EXPECT_EQ(queenCheckSquare[4], sq("e2"));
 
   // A rook check leaves no queen square; no check leaves both records 0.
-  setUp("4k3/7p/8/8/8/8/P3r3/4K3 w - - 0 1");
+  setupFen("4k3/7p/8/8/8/8/P3r3/4K3 w - - 0 1");
   lastDestination = sq("e2");
   at(WHITE, 3, 1);
   EXPECT_EQ(checkMark[3], 1 + pieceSlot[sq("e2")]);
   EXPECT_EQ(queenCheckSquare[3], 0);
-  setUp(START);
+  setupFen(START);
   at(WHITE, 3, 1);
   EXPECT_EQ(checkMark[3], 0);
   EXPECT_EQ(queenCheckSquare[3], 0);
@@ -169,7 +154,7 @@ TEST_F(Driver, FullOrLazyByDepthWindowAndSwitch) {
       {0, 6, 0, 0, -100, 100, true},  // beyond the last ply, near the window
       {0, 6, 0, 0, 11, 100, false},
   };
-  setUp(START);
+  setupFen(START);
   stage = -1;
   surveyPosition();
   iterationDepth = 5;
@@ -205,7 +190,7 @@ TEST_F(Driver, PawnlessSideCannotWinWithLittle) {
   for (const char* fen : {"4k3/pppp4/8/8/8/8/8/R3K3 w - - 0 1",
                           "4k3/pppp4/8/8/8/8/8/R3K3 b - - 0 1",
                           "4k3/p7/8/8/8/8/8/R3K3 w - - 0 1"}) {
-    const int side = setUp(fen);
+    const int side = setupFen(fen);
     const int32_t score = evaluateAtRoot(side, drawn, inCheck);
     const int32_t raw = rawScore(side);
     if (raw > 0 && raw < 550)
@@ -230,7 +215,7 @@ TEST_F(Driver, MoreThanAMinorPieceAgainstABareKing) {
       {"4k3/8/8/8/8/8/P7/2B1K3 w - - 0 1", 0},
   };
   for (const Case& c : cases) {
-    const int side = setUp(c.fen);
+    const int side = setupFen(c.fen);
     const int32_t score = evaluateAtRoot(side, drawn, inCheck);
     EXPECT_EQ(score, rawScore(side) + c.bonus) << c.fen;
   }
@@ -257,7 +242,7 @@ TEST_F(Driver, SeveralHangingPiecesCostTheProgramMost) {
 }
 
 TEST_F(Driver, NoiseIsSmallAndRepeatsPerPosition) {
-  setUp(START);
+  setupFen(START);
   const int32_t quiet = evaluateAtRoot(WHITE, drawn, inCheck);
   randomMode = 5;
   startTime = 1234;
@@ -271,7 +256,7 @@ TEST_F(Driver, NoiseIsSmallAndRepeatsPerPosition) {
 TEST_F(Driver, PawnsOnTheLastRankStayOnTheBoard) {
   // Position entry lets the editor put pawns on the first and last ranks; the scorers
   // must not look past the board edge for the square in front of them.
-  setUp("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+  setupFen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
   pieceAt[sq("h8")] = PAWN;
   colorAt[sq("h8")] = WHITE;
   pieceAt[sq("a1")] = PAWN;

@@ -11,30 +11,13 @@
 #include "position/geometry.h"
 #include "position/hashing.h"
 #include "shell/settings.h"
+#include "tests/unit/fixture.h"
 
 namespace {
 
-class Endgame : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    buildDistanceTables();
-    buildMoveTables();
-    buildHashCodes(1);
-  }
-  void SetUp() override {
-    computerSide = BLACK;
-    opponentSide = WHITE;
-    randomMode = 0;
-  }
-  int32_t score(const char* fen) {
-    int side = WHITE;
-    std::string error;
-    EXPECT_TRUE(setupFromFen(fen, side, error)) << fen << ": " << error;
-    return evaluateAtRoot(side, drawn, inCheck);
-  }
-  int drawn = 0;
-  int inCheck = 0;
-};
+using namespace fixture;
+
+using Endgame = RootEvaluationTest;
 
 TEST_F(Endgame, BareKingScores) {
   struct Case {
@@ -68,7 +51,7 @@ TEST_F(Endgame, BareKingScores) {
   };
   for (const Case& c : cases) {
     const int32_t before = evalCount;
-    EXPECT_EQ(score(c.fen), c.score) << c.fen;
+    EXPECT_EQ(rootScore(c.fen), c.score) << c.fen;
     EXPECT_EQ(drawn, c.drawn) << c.fen;
     EXPECT_EQ(evalCount, before) << c.fen;  // the endgame rules are no full evaluation
   }
@@ -79,7 +62,7 @@ TEST_F(Endgame, RookPawnOnTheSeventhAgainstTheCornerKing) {
   // b9, one step beyond the edge: 8 for the strong king, 1 for the weak one), so it is
   // not won: (1 - 7 + 2) * 5. The pawn gives check here, so the position is set up by
   // hand and scored by the endgame rules directly.
-  score("1k6/8/8/8/8/8/P7/K7 w - - 0 1");
+  rootScore("1k6/8/8/8/8/8/P7/K7 w - - 0 1");
   pieceAt[48] = PAWN;  // a2 to a7
   colorAt[48] = WHITE;
   pieceAt[8] = NO_PIECE;
@@ -88,7 +71,7 @@ TEST_F(Endgame, RookPawnOnTheSeventhAgainstTheCornerKing) {
   EXPECT_EQ(scoreBareKing(WHITE), -20);
   EXPECT_EQ(scoreBareKing(BLACK), 20);
   // The same with colours reversed.
-  score("k7/8/8/8/8/8/8/1K6 b - - 0 1");
+  rootScore("k7/8/8/8/8/8/8/1K6 b - - 0 1");
   pieceAt[8] = PAWN;  // a2
   colorAt[8] = BLACK;
   recomputeStatistics();

@@ -10,27 +10,21 @@
 #include "position/fen.h"
 #include "position/geometry.h"
 #include "position/hashing.h"
+#include "tests/unit/fixture.h"
 
 namespace {
 
-constexpr int sq(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
+using namespace fixture;
 
-class Examine : public ::testing::Test {
+class Examine : public TablesTest {
  protected:
-  static void SetUpTestSuite() {
-    buildDistanceTables();
-    buildMoveTables();
-    buildHashCodes(1);
-  }
   void SetUp() override {
     computerSide = BLACK;
     opponentSide = WHITE;
   }
   // Sets the position up and examines it as a new search would.
   int survey(const char* fen) {
-    int side = WHITE;
-    std::string error;
-    EXPECT_TRUE(setupFromFen(fen, side, error)) << fen << ": " << error;
+    const int side = setupFen(fen);
     stage = -1;
     surveyPosition();
     return side;

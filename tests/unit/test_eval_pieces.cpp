@@ -12,34 +12,19 @@
 #include "position/geometry.h"
 #include "position/hashing.h"
 #include "shell/settings.h"
+#include "tests/unit/fixture.h"
 
 namespace {
 
-constexpr int sq(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
+using namespace fixture;
 
-class Pieces : public ::testing::Test {
+class Pieces : public RootEvaluationTest {
  protected:
-  static void SetUpTestSuite() {
-    buildDistanceTables();
-    buildMoveTables();
-    buildHashCodes(1);
-  }
-  void SetUp() override {
-    computerSide = BLACK;
-    opponentSide = WHITE;
-    randomMode = 0;
-  }
   // Sets the position up and evaluates it at the root, which leaves the root tables, the
   // attack maps and the piece counts for the scorers; then clears the hanging counts.
-  int setUp(const char* fen) {
-    int side = WHITE;
-    std::string error;
-    EXPECT_TRUE(setupFromFen(fen, side, error)) << fen << ": " << error;
-    int drawn = 0;
-    int inCheck = 0;
-    evaluateAtRoot(side, drawn, inCheck);
+  void setUp(const char* fen) {
+    rootScore(fen);
     enPrise[WHITE] = enPrise[BLACK] = 0;
-    return side;
   }
 };
 

@@ -15,8 +15,11 @@
 #include "position/geometry.h"
 #include "position/hashing.h"
 #include "shell/settings.h"
+#include "tests/unit/fixture.h"
 
 namespace {
+
+using namespace fixture;
 
 std::string mirrorFen(const std::string& fen) {
   std::istringstream in(fen);
@@ -44,7 +47,7 @@ std::string mirrorFen(const std::string& fen) {
                              : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (castling.find(swapped) != std::string::npos) rights += c;
   }
-  if (rights.empty()) rights = "-";
+  if (rights.empty()) rights += '-';
   if (enPassant.size() == 2) enPassant[1] = static_cast<char>('1' + '8' - enPassant[1]);
   return mirrored + (side == "w" ? " b " : " w ") + rights + " " + enPassant + rest;
 }
@@ -92,13 +95,8 @@ constexpr const char* POSITIONS[] = {
     "8/8/8/8/4N3/5K2/8/3B3k b - - 0 1",
 };
 
-class Symmetry : public ::testing::TestWithParam<const char*> {
+class Symmetry : public TablesTest, public ::testing::WithParamInterface<const char*> {
  protected:
-  static void SetUpTestSuite() {
-    buildDistanceTables();
-    buildMoveTables();
-    buildHashCodes(1);
-  }
   void SetUp() override { randomMode = 0; }
 
   struct Result {
@@ -112,9 +110,7 @@ class Symmetry : public ::testing::TestWithParam<const char*> {
   static Result evaluateFen(const std::string& fen, int programSide) {
     computerSide = programSide;
     opponentSide = programSide ^ 1;
-    int side = WHITE;
-    std::string error;
-    EXPECT_TRUE(setupFromFen(fen, side, error)) << fen << ": " << error;
+    const int side = setupFen(fen);
     for (int s = 0; s < 64; ++s) squareScore[s] = 0;
     Result result{};
     result.score = evaluateAtRoot(side, result.drawn, result.inCheck);
