@@ -25,6 +25,12 @@ const PieceScorer pieceScorers[7] = {nullptr,   scorePawn,  scoreKnight, scoreBi
 
 namespace {
 
+bool onBoard(int square) { return square >= 0 && square < 64; }
+
+// Check mark of a node in check: 1 + the list slot of the piece that moved last. A search
+// line may begin without a last move (lastDestination -1); that counts as slot 0.
+int32_t checkingMark() { return onBoard(lastDestination) ? 1 + pieceSlot[lastDestination] : 1; }
+
 // True when a piece of attacker that moves along the rays of walkType from square meets
 // first one of the two piece types given.
 bool rayAttack(int attacker, int square, int walkType, int typeA, int typeB) {
@@ -119,7 +125,7 @@ int32_t evaluate(int side, int ply, int depth, int extensions, int alpha, int be
     buildAttackMap(other, attackMap[other]);
     if (attackMap[side][pieceSquares[other][0]] != 0) return KING_CAPTURE_SCORE - ply;
     const int32_t check =
-        attackMap[other][pieceSquares[side][0]] == 0 ? 0 : 1 + pieceSlot[lastDestination];
+        attackMap[other][pieceSquares[side][0]] == 0 ? 0 : checkingMark();
     inCheck = check;
     checkMark[ply] = check;
     ++evalCount;
@@ -128,7 +134,7 @@ int32_t evaluate(int side, int ply, int depth, int extensions, int alpha, int be
     // 6. Lazy estimate or bare-king rules, with the king tests done by direct scans.
     if (attacksKing(side)) return KING_CAPTURE_SCORE - ply;
     inCheck = attacksKing(other) ? 1 : 0;
-    checkMark[ply] = inCheck ? 1 + pieceSlot[lastDestination] : 0;
+    checkMark[ply] = inCheck ? checkingMark() : 0;
     if (bareKing) {
       score = scoreBareKing(side);
       drawn = score == 0 ? 1 : 0;
@@ -139,7 +145,8 @@ int32_t evaluate(int side, int ply, int depth, int extensions, int alpha, int be
 
   // 7. Records for the children and for the search.
   positionalScore[ply] = score - balance;
-  queenCheckSquare[ply] = inCheck != 0 && pieceAt[lastDestination] == QUEEN ? lastDestination : 0;
+  queenCheckSquare[ply] =
+      inCheck != 0 && onBoard(lastDestination) && pieceAt[lastDestination] == QUEEN ? lastDestination : 0;
   return score;
 }
 
