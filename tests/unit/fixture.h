@@ -8,7 +8,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -122,7 +124,8 @@ inline std::vector<std::string> splitLines(const std::string& text) {
 
 // A fresh directory under /tmp that the test works in. Leaving it (or destroying the
 // record) enters the earlier working directory again and removes the directory with all it
-// holds.
+// holds. Only the process that made it removes it: the child of a death test, which ends by
+// exit(), removes the directories it made itself and leaves its parent's alone.
 class WorkDirectory {
  public:
   WorkDirectory() = default;
@@ -137,22 +140,40 @@ class WorkDirectory {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
     previous_ = std::filesystem::current_path();
     path_ = pattern;
+    owner_ = getpid();
+    entered().push_back(this);
     std::filesystem::current_path(path_);
   }
 
   void leave() {
     if (path_.empty()) return;
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
+    std::vector<WorkDirectory*>& list = entered();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (owner_ == getpid()) {
+      std::error_code ignored;
+      std::filesystem::current_path(previous_, ignored);
+      std::filesystem::remove_all(path_, ignored);
+    }
     path_.clear();
   }
 
   const std::string& path() const { return path_; }
 
  private:
+  // The directories not yet left; whatever is left when the process calls exit() goes then.
+  static std::vector<WorkDirectory*>& entered() {
+    static std::vector<WorkDirectory*>* list = [] {
+      std::atexit([] {
+        while (!list->empty()) list->back()->leave();
+      });
+      return new std::vector<WorkDirectory*>;
+    }();
+    return *list;
+  }
+
   std::filesystem::path previous_;
   std::string path_;
+  pid_t owner_ = -1;
 };
 
 // ---- Standard input and output ------------------------------------------------------------

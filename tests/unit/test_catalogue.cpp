@@ -12,56 +12,34 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "shell/catalogue.h"
 #include "shell/settings.h"
+#include "tests/unit/fixture.h"
 
 namespace {
 
-std::string shippedFile() {
-  std::ifstream in(std::string(VELMARCH_SOURCE_DIR) + "/misc/velmarch.lang", std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void writeFile(const std::string& name, const std::string& content) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out << content;
-}
+using namespace fixture;
 
 // Runs in a fresh directory, as the program would: the loader looks in the working directory.
 class CatalogueTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    std::snprintf(directory, sizeof directory, "/tmp/velmarch-catalogue-XXXXXX");
-    ASSERT_NE(mkdtemp(directory), nullptr);
-    ASSERT_EQ(chdir(directory), 0);
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(work.enter("catalogue")); }
   void TearDown() override {
     // Leaves the process with the English texts, which later tests expect.
-    ASSERT_EQ(chdir(directory), 0);
-    load(shippedFile());
-    std::remove("velmarch.lan");
-    std::remove("work/velmarch.lan");
-    std::remove("misc/velmarch.lang");
-    rmdir("work");
-    rmdir("misc");
-    ASSERT_EQ(chdir(previous), 0);
-    rmdir(directory);
+    ASSERT_EQ(chdir(work.path().c_str()), 0);
+    load(shippedLanguage());
+    work.leave();
   }
   void load(const std::string& content, const char* language = nullptr) {
     writeFile("velmarch.lan", content);
     loadCatalogue(language);
   }
 
-  char previous[4096];
-  char directory[64];
+  WorkDirectory work;
 };
 
 TEST_F(CatalogueTest, EntryLinesStoreTheirTextsOfTheChosenLanguage) {
@@ -93,9 +71,9 @@ TEST_F(CatalogueTest, TheFirstEntryChoosesTheLanguageWhenNoneIsAsked) {
 }
 
 TEST_F(CatalogueTest, AnAskedLanguageWithoutEntriesLeavesEveryTextEmpty) {
-  load(shippedFile(), "fra");
+  load(shippedLanguage(), "fra");
   for (int k = 0; k < CATALOGUE_SIZE; ++k) EXPECT_STREQ(message(k), "") << "message " << k;
-  load(shippedFile(), "eng");
+  load(shippedLanguage(), "eng");
   EXPECT_STREQ(message(180), "quit");
 }
 
@@ -146,7 +124,7 @@ class ShippedFileTest : public CatalogueTest {
  protected:
   void SetUp() override {
     CatalogueTest::SetUp();
-    load(shippedFile());
+    load(shippedLanguage());
   }
 };
 
@@ -262,13 +240,6 @@ struct Reader {
   char here() const { return at < line.size() ? line[at] : '\0'; }
 };
 
-std::vector<std::string> linesOf(const char* text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 TEST_F(ShippedFileTest, GameFileHeaderPutsEveryValueWhereTheReaderLooks) {
   char buffer[512];
   struct Case {
@@ -286,8 +257,8 @@ TEST_F(ShippedFileTest, GameFileHeaderPutsEveryValueWhereTheReaderLooks) {
     std::snprintf(buffer, sizeof buffer, message(37), c.computer == 1 ? computerRole : userRole,
                   c.computer == 0 ? computerRole : userRole, static_cast<int>(c.irreversible),
                   static_cast<int>(c.ep));
-    ASSERT_EQ(linesOf(buffer).size(), 1u);
-    Reader first(linesOf(buffer)[0]);
+    ASSERT_EQ(splitLines(buffer).size(), 1u);
+    Reader first(splitLines(buffer)[0]);
     first.skipBlanks();
     first.skipWord();  // word 2: Black's role
     EXPECT_EQ(first.here() == 'c', c.computer == 1);
@@ -299,16 +270,16 @@ TEST_F(ShippedFileTest, GameFileHeaderPutsEveryValueWhereTheReaderLooks) {
 
     std::snprintf(buffer, sizeof buffer, message(42), message(c.whiteCastled ? 214 : 215),
                   message(c.blackCastled ? 214 : 215));
-    ASSERT_EQ(linesOf(buffer).size(), 1u);
-    Reader second(linesOf(buffer)[0], 14);
+    ASSERT_EQ(splitLines(buffer).size(), 1u);
+    Reader second(splitLines(buffer)[0], 14);
     EXPECT_EQ(second.here() == message(214)[0], c.whiteCastled);
     second.skipWord();
     second.skipWord();
     EXPECT_EQ(second.here() == message(214)[0], c.blackCastled);
 
     std::snprintf(buffer, sizeof buffer, message(111), static_cast<int>(c.active), static_cast<int>(c.charge));
-    ASSERT_EQ(linesOf(buffer).size(), 1u);
-    Reader third(linesOf(buffer)[0], 11);
+    ASSERT_EQ(splitLines(buffer).size(), 1u);
+    Reader third(splitLines(buffer)[0], 11);
     third.skipBlanks();
     EXPECT_EQ(third.number(), c.active);
     third.skipWord();
@@ -318,7 +289,7 @@ TEST_F(ShippedFileTest, GameFileHeaderPutsEveryValueWhereTheReaderLooks) {
 
     std::snprintf(buffer, sizeof buffer, message(117), c.whiteClock, static_cast<int>(c.whiteMoves),
                   c.blackClock, static_cast<int>(c.blackMoves));
-    const std::vector<std::string> clocks = linesOf(buffer);
+    const std::vector<std::string> clocks = splitLines(buffer);
     ASSERT_EQ(clocks.size(), 3u);
     const long expected[2][2] = {{c.whiteClock, c.whiteMoves}, {c.blackClock, c.blackMoves}};
     for (int side = 0; side < 2; ++side) {
@@ -330,7 +301,7 @@ TEST_F(ShippedFileTest, GameFileHeaderPutsEveryValueWhereTheReaderLooks) {
       EXPECT_EQ(clock.number(), expected[side][1]);
     }
   }
-  EXPECT_EQ(linesOf(message(126)).size(), 2u);
+  EXPECT_EQ(splitLines(message(126)).size(), 2u);
   EXPECT_EQ(std::string(message(126)).back(), '\n');
 }
 

@@ -9,8 +9,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "position/board.h"
@@ -19,46 +17,11 @@
 #include "shell/catalogue.h"
 #include "shell/input.h"
 #include "shell/settings.h"
+#include "tests/unit/fixture.h"
 
 namespace {
 
-void loadEnglish() {
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  char directory[] = "/tmp/velmarch-clock-XXXXXX";
-  ASSERT_NE(mkdtemp(directory), nullptr);
-  ASSERT_EQ(chdir(directory), 0);
-  {
-    std::ifstream in(std::string(VELMARCH_SOURCE_DIR) + "/misc/velmarch.lang", std::ios::binary);
-    std::ofstream out("velmarch.lan", std::ios::binary);
-    out << in.rdbuf();
-  }
-  loadCatalogue(nullptr);
-  std::remove("velmarch.lan");
-  ASSERT_EQ(chdir(previous), 0);
-  rmdir(directory);
-}
-
-// Standard input for prompts; the end of input follows the text.
-void feedInput(const std::string& text) {
-  static int current = -1;
-  if (current >= 0) close(current);
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  ASSERT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  close(ends[1]);
-  current = ends[0];
-  resetInput(current);
-}
-
-// Standard input that stays open and empty.
-void feedNothing() {
-  static int ends[2] = {-1, -1};
-  if (ends[0] < 0) {
-    ASSERT_EQ(pipe(ends), 0);
-  }
-  resetInput(ends[0]);
-}
+using namespace fixture;
 
 // The clock as it read the given number of centiseconds ago (it wraps like the clock).
 int32_t ago(int32_t centiseconds) {
@@ -92,13 +55,6 @@ class ClockTest : public ::testing::Test {
     for (int i = 0; i < 4; ++i) computerMoveTimes[i] = opponentMoveTimes[i] = 0;
     gameLength = 0;
     clockStart = clockNow();
-  }
-  // Runs f with standard output captured; returns what it printed.
-  template <typename F>
-  std::string printed(F f) {
-    testing::internal::CaptureStdout();
-    f();
-    return testing::internal::GetCapturedStdout();
   }
 };
 
@@ -152,7 +108,7 @@ TEST_F(ClockTest, OneMovePerPeriodIsAFixedTimePerMove) {
 
 TEST_F(ClockTest, AnEmptyTextPromptsAndFurtherPeriodsFollowAPlus) {
   feedInput("40 5 +\n20 10+\n 0:30 + \n1 1\n");
-  const std::string out = printed([] { readTimeControl("level"); });
+  const std::string out = printedBy([] { readTimeControl("level"); });
   const std::string prompt = message(61);
   // The first prompt, then one per '+'; after three periods nothing more is read.
   EXPECT_EQ(out, prompt + prompt + prompt);
@@ -197,7 +153,7 @@ TEST_F(ClockTest, RefusedTimeControlsChangeNothing) {
       "level 40 5:-30", "level 99999999999999", "level 40 83334",  "level 40 5 3601",
       "level 10001 5",  "level 0:5000001",     "tc 1 99999999999"};
   for (const char* text : refused) {
-    const std::string out = printed([text] { readTimeControl(text); });
+    const std::string out = printedBy([text] { readTimeControl(text); });
     SCOPED_TRACE(text);
     EXPECT_EQ(out, std::string(message(220)) + "\n");
     EXPECT_EQ(tcPeriods, 1);
@@ -209,7 +165,7 @@ TEST_F(ClockTest, RefusedTimeControlsChangeNothing) {
   }
   // A bad second period refuses the first as well.
   feedInput("20 -1\n");
-  printed([] { readTimeControl("level 30 1 +"); });
+  printedBy([] { readTimeControl("level 30 1 +"); });
   EXPECT_EQ(tcMoves[0], 40);
   // The largest accepted values stay clear of overflow.
   readTimeControl("level 10000 83333 3600");
@@ -244,7 +200,7 @@ TEST_F(ClockTest, ClockCommands) {
     timeLeft[BLACK] = timeLeft[WHITE] = 30000;
     movesLeft[BLACK] = movesLeft[WHITE] = 40;
     const int32_t start = clockStart;
-    const std::string out = printed([text] {
+    const std::string out = printedBy([text] {
       if (text[0] == 'o')
         setOpponentClock(text);
       else

@@ -6,9 +6,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "position/board.h"
@@ -21,79 +18,34 @@
 #include "shell/input.h"
 #include "shell/program.h"
 #include "shell/settings.h"
+#include "tests/unit/fixture.h"
 
 namespace {
 
-std::string readAll(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void feedInput(const std::string& text) {
-  static int current = -1;
-  if (current >= 0) close(current);
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
-  ASSERT_EQ(write(pipeEnds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  close(pipeEnds[1]);
-  current = pipeEnds[0];
-  resetInput(current);
-}
+using namespace fixture;
 
 constexpr Square A1 = 0, A2 = 8, E1 = 4, E2 = 12, H1 = 7, A8 = 56, E8 = 60, H8 = 63;
-
-// A new game, as the new-game command makes it.
-void newGame() {
-  startNewGame();
-  setupStartPosition();
-  lastIrreversible = 1;
-  epSquare = -1;
-  computerSide = BLACK;
-  opponentSide = WHITE;
-}
 
 class Editor : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string language = readAll(std::string(VELMARCH_SOURCE_DIR) + "/misc/velmarch.lang");
-    char directory[] = "/tmp/velmarch-editor-XXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
-    workDirectory = directory;
-    ASSERT_EQ(chdir(directory), 0);
-    std::ofstream("velmarch.lan", std::ios::binary) << language;
-    setvbuf(stdout, nullptr, _IONBF, 0);
-    loadCatalogue(nullptr);
-    timeControlActive = 1;
-    tcMoves[0] = 40;
-    tcMinutes[0] = 5;
-    tcPeriods = 1;
-    buildDistanceTables();
-    buildMoveTables();
-    buildHashCodes(1);
-    feedInput("");
-    startNewGame();
+    ASSERT_NO_FATAL_FAILURE(startInOwnDirectory(work, "editor"));
+    startGameWithClock();
   }
 
-  static void TearDownTestSuite() {
-    if (chdir("/") == 0) std::filesystem::remove_all(workDirectory);
-  }
+  static void TearDownTestSuite() { work.leave(); }
 
-  static inline std::string workDirectory;
+  static inline WorkDirectory work;
 
   void SetUp() override {
     feedInput("");
-
     newGame();
   }
 
   // Runs the editor on the words and returns what it printed.
   static std::string edit(const std::string& words) {
     feedInput(words);
-    testing::internal::CaptureStdout();
-    editPosition();
-    return testing::internal::GetCapturedStdout();
+    return printedBy(editPosition);
   }
 };
 

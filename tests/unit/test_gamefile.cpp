@@ -7,10 +7,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,44 +27,16 @@
 #include "shell/notation.h"
 #include "shell/program.h"
 #include "shell/settings.h"
+#include "tests/unit/fixture.h"
 
 namespace {
 
-std::string readAll(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void writeAll(const std::string& name, const std::string& content) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out << content;
-}
-
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using namespace fixture;
 
 std::string joinLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
   return text;
-}
-
-// Standard input for the next prompt; the end of input follows the text.
-void feedInput(const std::string& text) {
-  static int current = -1;
-  if (current >= 0) close(current);
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
-  ASSERT_EQ(write(pipeEnds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  close(pipeEnds[1]);
-  current = pipeEnds[0];
-  resetInput(current);
 }
 
 // Plays the legal move of side named by its coordinates (a7b8q for a promotion) and gives
@@ -173,54 +143,24 @@ void expectUndoRetraces(const std::vector<Snapshot>& history) {
 }
 
 std::string captureLoad(void (*load)(const char*), const std::string& name) {
-  testing::internal::CaptureStdout();
-  load(name.c_str());
-  return testing::internal::GetCapturedStdout();
-}
-
-// A new game, as the new-game command makes it.
-void newGame() {
-  startNewGame();
-  setupStartPosition();
-  lastIrreversible = 1;
-  epSquare = -1;
-  computerSide = BLACK;
-  opponentSide = WHITE;
+  return printedBy([&] { load(name.c_str()); });
 }
 
 class GameFiles : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string language = readAll(std::string(VELMARCH_SOURCE_DIR) + "/misc/velmarch.lang");
-    char directory[] = "/tmp/velmarch-gamefile-XXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
-    workDirectory = directory;
-    ASSERT_EQ(chdir(directory), 0);
-    writeAll("velmarch.lan", language);
-    setvbuf(stdout, nullptr, _IONBF, 0);
-    loadCatalogue(nullptr);
+    ASSERT_NO_FATAL_FAILURE(startInOwnDirectory(work, "gamefile"));
     colorName[WHITE] = message(118);
     colorName[BLACK] = message(119);
-    timeControlActive = 1;
-    tcMoves[0] = 40;
-    tcMinutes[0] = 5;
-    tcPeriods = 1;
-    buildDistanceTables();
-    buildMoveTables();
-    buildHashCodes(1);
-    feedInput("");
-    startNewGame();
+    startGameWithClock();
   }
 
-  static void TearDownTestSuite() {
-    if (chdir("/") == 0) std::filesystem::remove_all(workDirectory);
-  }
+  static void TearDownTestSuite() { work.leave(); }
 
-  static inline std::string workDirectory;
+  static inline WorkDirectory work;
 
   void SetUp() override {
     feedInput("");
-
     saveFileName[0] = '\0';
     listFileName[0] = '\0';
     newGame();
@@ -238,7 +178,7 @@ class GameFiles : public ::testing::Test {
     movesLeft[BLACK] = 8;
     moveTimeCharge = 3;
     EXPECT_TRUE(saveGameAs("castling.gam"));
-    return readAll("castling.gam");
+    return readFile("castling.gam");
   }
 
   // Loads the file and expects it refused: the message, and the game in play untouched.
@@ -285,7 +225,7 @@ TEST_F(GameFiles, SavedGameLoadsAgainAndUndoesMoveByMoveToTheStart) {
   // Saved again after loading, the file is the same byte for byte.
   loadGameFrom("round.gam");
   ASSERT_TRUE(saveGameAs("again.gam"));
-  EXPECT_EQ(readAll("round.gam"), readAll("again.gam"));
+  EXPECT_EQ(readFile("round.gam"), readFile("again.gam"));
 }
 
 TEST_F(GameFiles, PromotionsFromAnEditedPositionLoadAndUndo) {
@@ -402,7 +342,7 @@ TEST_F(GameFiles, DamagedGameFilesLoadNothing) {
   int number = 0;
   for (const Case& c : cases) {
     std::string name = "bad" + std::to_string(number++) + ".gam";
-    writeAll(name, c.content);
+    writeFile(name, c.content);
     expectRefused(loadGameFrom, name, c.why);
   }
   ASSERT_EQ(mkdir("folder.gam", 0755), 0);
@@ -412,7 +352,7 @@ TEST_F(GameFiles, DamagedGameFilesLoadNothing) {
 TEST_F(GameFiles, GameWithoutMovesOrWithAnyKingCountLoads) {
   // The header and board alone are a game whose record starts at this position.
   std::vector<std::string> lines = splitLines(savedCastlingGame());
-  writeAll("board-only.gam", joinLines({lines.begin(), lines.begin() + 17}));
+  writeFile("board-only.gam", joinLines({lines.begin(), lines.begin() + 17}));
   Snapshot saved = Snapshot::take();
   newGame();
   loadGameFrom("board-only.gam");
@@ -421,7 +361,7 @@ TEST_F(GameFiles, GameWithoutMovesOrWithAnyKingCountLoads) {
 
   // A board without a black king loads; the search is what refuses to play on it.
   lines[6][2 + 2] = '.';  // the black king on c8
-  writeAll("kingless.gam", joinLines({lines.begin(), lines.begin() + 17}));
+  writeFile("kingless.gam", joinLines({lines.begin(), lines.begin() + 17}));
   loadGameFrom("kingless.gam");
   EXPECT_EQ(pieceAt[58], NO_PIECE);
   EXPECT_FALSE(hasOneKingEach());
@@ -477,7 +417,7 @@ TEST_F(GameFiles, SaveNamesAndFailures) {
 }
 
 TEST_F(GameFiles, PositionFileReadsFenPlacement) {
-  writeAll("fen.pos", "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2\n");
+  writeFile("fen.pos", "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2\n");
   play(WHITE, "d2d4");
   loadPositionFrom("fen.pos");
   EXPECT_EQ(gameLength, 0);
@@ -497,7 +437,7 @@ TEST_F(GameFiles, PositionFileReadsFenPlacement) {
   EXPECT_TRUE(positionIsConsistent());
 
   // Ranks may be separated by blanks; 'w' gives the program White.
-  writeAll("blank.pos", "4k3 8 8 8 8 8 8 4K3 w");
+  writeFile("blank.pos", "4k3 8 8 8 8 8 8 4K3 w");
   loadPositionFrom("blank.pos");
   EXPECT_EQ(computerSide, WHITE);
   EXPECT_EQ(pieceCount[WHITE], 0);
@@ -521,7 +461,7 @@ TEST_F(GameFiles, MalformedPositionFilesLoadNothing) {
   int number = 0;
   for (const auto& c : cases) {
     std::string name = "bad" + std::to_string(number++) + ".pos";
-    writeAll(name, c[1]);
+    writeFile(name, c[1]);
     expectRefused(loadPositionFrom, name, c[0]);
   }
   ASSERT_EQ(mkdir("folder.pos", 0755), 0);
@@ -558,7 +498,7 @@ TEST_F(GameFiles, ListFileHoldsTwoMovesALineAndTheResult) {
   std::snprintf(second, sizeof second, "%6s  %5d     %2d %7ld %5ld", "e7e5", -74, 2, 2007L, 6L);
   std::snprintf(third, sizeof third, "%6s  %5d     %2d %7ld %5ld", "g1f3", 9998, 3, 3007L, 9L);
   std::string expectedEnd = std::string(first) + second + "\n" + third + "\n\n" + colorName[WHITE] + "\n";
-  std::string content = readAll("game.lst");
+  std::string content = readFile("game.lst");
   ASSERT_GE(content.size(), expectedEnd.size());
   EXPECT_EQ(content.substr(content.size() - expectedEnd.size()), expectedEnd);
 

@@ -8,9 +8,7 @@
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "position/board.h"
@@ -18,23 +16,14 @@
 #include "position/movegen.h"
 #include "search/posfile.h"
 #include "shell/catalogue.h"
+#include "tests/unit/fixture.h"
 
 namespace {
 
+using namespace fixture;
+
 constexpr const char* NAME = "velmarch.has";
 using Record = std::array<uint8_t, POSITION_RECORD_SIZE>;
-
-std::string readAll(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void writeAll(const std::string& name, const std::string& content) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out << content;
-}
 
 long fileSize() {
   struct stat info {};
@@ -42,7 +31,7 @@ long fileSize() {
 }
 
 Record recordAt(int64_t slot) {
-  std::string content = readAll(NAME);
+  std::string content = readFile(NAME);
   Record record{};
   for (int i = 0; i < POSITION_RECORD_SIZE; ++i)
     record[i] = static_cast<uint8_t>(content.at(slot * POSITION_RECORD_SIZE + i));
@@ -82,22 +71,13 @@ void openFresh(int64_t records) {
 class PositionFile : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string language = readAll(std::string(VELMARCH_SOURCE_DIR) + "/misc/velmarch.lang");
-    char directory[] = "/tmp/velmarch-posfile-XXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
-    workDirectory = directory;
-    ASSERT_EQ(chdir(directory), 0);
-    writeAll("velmarch.lan", language);
-    setvbuf(stdout, nullptr, _IONBF, 0);
-    loadCatalogue(nullptr);
+    ASSERT_NO_FATAL_FAILURE(startInOwnDirectory(work, "posfile"));
     buildHashCodes(1);
   }
 
-  static void TearDownTestSuite() {
-    if (chdir("/") == 0) std::filesystem::remove_all(workDirectory);
-  }
+  static void TearDownTestSuite() { work.leave(); }
 
-  static inline std::string workDirectory;
+  static inline WorkDirectory work;
 
   void SetUp() override {
     closePositionFile();
@@ -120,14 +100,14 @@ TEST_F(PositionFile, CreateSizesAndNeverShrinks) {
     createPositionFile(size.count);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), message(66));
     EXPECT_EQ(fileSize(), size.bytes);
-    EXPECT_EQ(readAll(NAME), std::string(size.bytes, '\0'));
+    EXPECT_EQ(readFile(NAME), std::string(size.bytes, '\0'));
   }
   // Creating again erases every record and keeps the larger size.
-  writeAll(NAME, std::string(3800, '\x05'));
+  writeFile(NAME, std::string(3800, '\x05'));
   testing::internal::CaptureStdout();
   createPositionFile(10);
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(readAll(NAME), std::string(3800, '\0'));
+  EXPECT_EQ(readFile(NAME), std::string(3800, '\0'));
 }
 
 TEST_F(PositionFile, CreateReportsAFileItCannotMake) {
@@ -219,7 +199,7 @@ TEST_F(PositionFile, DepthDecidesReplacement) {
   EXPECT_EQ(deeper[35], 7);
   EXPECT_EQ(deeper[37], 40);
   EXPECT_EQ(fileStores, 2);
-  EXPECT_EQ(readAll(NAME).find('\x07'), static_cast<size_t>(chainStart(WHITE, 1024) * POSITION_RECORD_SIZE + 35));
+  EXPECT_EQ(readFile(NAME).find('\x07'), static_cast<size_t>(chainStart(WHITE, 1024) * POSITION_RECORD_SIZE + 35));
 
   int alpha = -100, beta = 100, score = 0;
   EXPECT_EQ(probeFile(WHITE, 8, 1, alpha, beta, score), 0);  // not deep enough
@@ -282,7 +262,7 @@ TEST_F(PositionFile, EmptyRecordEndsTheProbe) {
 }
 
 TEST_F(PositionFile, FileShorterThanARecordIsAbsent) {
-  writeAll(NAME, std::string(37, '\x01'));
+  writeFile(NAME, std::string(37, '\x01'));
   openPositionFile();
   EXPECT_EQ(positionFile, nullptr);
   testing::internal::CaptureStdout();
