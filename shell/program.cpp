@@ -91,23 +91,6 @@ void ignoreTermination() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-void runMainLoop() {
-  for (;;) {
-    opponentTimeSlot = (opponentTimeSlot + 1) % 4;
-    if (settings.computerPlaysBoth && !settings.gameOver)
-      chooseMove(opponentSide, CHOOSE_PLAY);
-    else
-      readCommands();
-    if (opponentSide == BLACK) adjustMovesLeft(POINT_A);  // a full move is complete
-    computerTimeSlot = (computerTimeSlot + 1) % 4;
-    if (settings.quitRequested) return;
-    if (settings.gameOver || settings.forceMode) continue;
-    chooseMove(computerSide, CHOOSE_PLAY);
-    if (computerSide == BLACK) adjustMovesLeft(POINT_B);
-    if (settings.quitRequested) return;
-  }
-}
-
 bool firstGameDone = false;
 
 }  // namespace
@@ -303,6 +286,23 @@ int runProgram(int argc, char** argv) {
   if (!settings.quitRequested) runMainLoop();
   closePositionFile();
   exitProgram();
+}
+
+void runMainLoop() {
+  for (;;) {
+    opponentTimeSlot = (opponentTimeSlot + 1) % 4;
+    if (settings.computerPlaysBoth && !settings.gameOver)
+      chooseMove(opponentSide, CHOOSE_PLAY);
+    else
+      readCommands();
+    if (opponentSide == BLACK) adjustMovesLeft(POINT_A);  // a full move is complete
+    computerTimeSlot = (computerTimeSlot + 1) % 4;
+    if (settings.quitRequested) return;
+    if (settings.gameOver || settings.forceMode) continue;
+    chooseMove(computerSide, CHOOSE_PLAY);
+    if (computerSide == BLACK) adjustMovesLeft(POINT_B);
+    if (settings.quitRequested) return;
+  }
 }
 
 void startNewGame() {

@@ -45,6 +45,9 @@ enum class TimeArgumentsFault {
 TimeArgumentsFault readTimeArguments(int count, char** arguments);
 
 void startNewGame();
+// Reads commands and moves and plays the program's moves until a quit command or the end
+// of input.
+void runMainLoop();
 [[noreturn]] void exitProgram();
 void onInterrupt(int signal);
 void onTerminate(int signal);

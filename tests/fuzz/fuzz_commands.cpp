@@ -1,0 +1,30 @@
+// Typed command and move lines: the input is standard input of a whole session, run through
+// the program's main loop from a new game until a quit command or the end of input. The
+// program's own moves are searched as usual; input is always waiting, so each search stops
+// at its first clock check, as it does when a front end sends a command while it thinks.
+//
+// Game and list files are written under fixed names, and a '/' in the input becomes '_', so
+// that a typed file name can only name a file in the private working directory.
+
+#include <vector>
+
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::setUpWorld();
+  fuzz::InWorkDirectory here;
+  fuzz::resetWorld();
+  std::strcpy(saveFileName, "fuzz.game");
+  std::strcpy(listFileName, "fuzz.list");
+
+  std::vector<uint8_t> input(data, data + size);
+  for (uint8_t& c : input)
+    if (c == '/') c = '_';
+  fuzz::feedInput(input.data(), input.size());
+  runMainLoop();
+
+  fuzz::expect(gameLength >= 0 && gameLength <= MAX_GAME_MOVES, "game length out of range");
+  fuzz::expectConsistent("the position's derived values disagree with its board");
+  fuzz::expect(computerSide == (opponentSide ^ 1), "both sides are the same colour");
+  return 0;
+}
