@@ -21,14 +21,12 @@
 #include "position/hashing.h"
 #include "shell/catalogue.h"
 #include "shell/settings.h"
+#include "tests/unit/fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr Move code(const char* squares) {
-  return makeMoveCode((squares[1] - '1') * 8 + (squares[0] - 'a'), (squares[3] - '1') * 8 + (squares[2] - 'a'));
-}
+using namespace fixture;
 
 struct HashWords {
   uint32_t key;
@@ -37,9 +35,7 @@ struct HashWords {
 
 // Hash words of a position, found without the book code.
 HashWords wordsOf(const std::string& fen) {
-  int side = WHITE;
-  std::string error;
-  EXPECT_TRUE(setupFromFen(fen, side, error)) << error;
+  setupFen(fen);
   return {hashKey, hashCheck};
 }
 
@@ -59,54 +55,24 @@ std::vector<uint8_t> recordBytes(uint32_t check, uint16_t keyHigh, uint16_t move
           uint8_t(next), uint8_t(next >> 8), uint8_t(count), uint8_t(count >> 8)};
 }
 
-class BookCompiler : public ::testing::Test {
+class BookCompiler : public BookDirectoryTest {
  protected:
-  static void SetUpTestSuite() {
-    buildDistanceTables();
-    buildMoveTables();
-    buildHashCodes(1);
-  }
-
   void SetUp() override {
-    for (auto& text : catalogue) text = "";
-    catalogue[1] = " pnbrqk";
-    catalogue[2] = " PNBRQK";
-    catalogue[3] = "abcdefgh";
-    catalogue[4] = "12345678";
-    catalogue[5] = "o-o";
-    catalogue[6] = "o-o-o";
-    catalogue[7] = "O-O";
-    catalogue[8] = "O-O-O";
+    clearCatalogue();
+    useEnglishLetters();
     catalogue[75] = "Illegal move: %s\n";
     catalogue[77] = "King in check";
-    char pattern[] = "/tmp/velmarch-book-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    previousDir = fs::current_path();
-    fs::current_path(dir);  // the fallback "velmarch.book" must not be found elsewhere
-    textBookName = dir + "/lines.book";
-    binaryBookName = dir + "/lines.dat";
+    ASSERT_NO_FATAL_FAILURE(enterBookDirectory("book", "lines.book", "lines.dat"));
     bookSize = 1009;
     bookMaxPlies = 100;
-  }
-
-  void TearDown() override {
-    if (bookFile >= 0) close(bookFile);
-    bookFile = -1;
-    fs::current_path(previousDir);
-    fs::remove_all(dir);
   }
 
   // Merges the text into the binary book (kept from earlier calls unless fresh) and returns
   // what the compiler printed.
   std::string compile(const std::string& text, bool fresh = true) {
     if (fresh) fs::remove(binaryBookName);
-    std::ofstream(textBookName, std::ios::binary) << text;
-    fflush(stdout);
-    testing::internal::CaptureStdout();
-    loadBook();
-    fflush(stdout);
-    return testing::internal::GetCapturedStdout();
+    writeFile(textBookName, text);
+    return printedBy(loadBook);
   }
 
   std::vector<uint8_t> binary() const {
@@ -129,9 +95,6 @@ class BookCompiler : public ::testing::Test {
   }
 
   static uint16_t keyHighOf(const HashWords& w, int side) { return uint16_t(((w.key >> 16) & 0xfffe) | side); }
-
-  std::string dir;
-  fs::path previousDir;
 };
 
 TEST_F(BookCompiler, OneLineGivesThreeRecordsByteForByte) {
@@ -371,9 +334,7 @@ TEST_F(BookCompiler, WithoutATextBookTheBinaryBookIsOnlyOpened) {
   compile("e2e4 e7e5\n");
   std::vector<uint8_t> before = binary();
   fs::remove(textBookName);
-  testing::internal::CaptureStdout();
-  loadBook();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(printedBy(loadBook), "");
   EXPECT_TRUE(binary() == before);
   EXPECT_GE(bookFile, 0);
   EXPECT_EQ(bookUsed, 2);
@@ -392,9 +353,7 @@ TEST_F(BookCompiler, FallsBackToTheBookInTheWorkingDirectory) {
   std::ofstream(dir + "/velmarch.book") << "d2d4\n";
   textBookName = dir + "/missing.book";
   fs::remove(binaryBookName);
-  testing::internal::CaptureStdout();
-  loadBook();
-  testing::internal::GetCapturedStdout();
+  printedBy(loadBook);
   EXPECT_EQ(bookUsed, 1);
 }
 
@@ -445,7 +404,7 @@ TEST_F(BookCompiler, BadHeadersEndTheProgram) {
 
 // The book the program ships must compile without a single message, in the real language.
 TEST_F(BookCompiler, ShippedBookCompilesWithoutAMessage) {
-  fs::copy_file(fs::path(VELMARCH_SOURCE_DIR) / "misc" / "velmarch.lang", dir + "/velmarch.lan");
+  installLanguageFile();
   for (auto& text : catalogue) text = nullptr;  // the loader frees what it replaces
   loadCatalogue(nullptr);
   static const char* loadedTexts[CATALOGUE_SIZE];  // kept reachable after the next SetUp
@@ -453,9 +412,7 @@ TEST_F(BookCompiler, ShippedBookCompilesWithoutAMessage) {
   textBookName = std::string(VELMARCH_SOURCE_DIR) + "/misc/velmarch.book";
   bookSize = 30000;
   fs::remove(binaryBookName);
-  testing::internal::CaptureStdout();
-  loadBook();
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = printedBy(loadBook);
   EXPECT_EQ(out, "creating bookfile " + binaryBookName + "  360000 30000\n");
   EXPECT_GT(bookUsed, 1000);
   EXPECT_EQ(bookMissesLeft, 8);

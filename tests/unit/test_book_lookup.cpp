@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,14 +19,11 @@
 #include "position/movegen.h"
 #include "shell/catalogue.h"
 #include "shell/settings.h"
+#include "tests/unit/fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr uint16_t code(const char* squares) {
-  return uint16_t(makeMoveCode((squares[1] - '1') * 8 + (squares[0] - 'a'), (squares[3] - '1') * 8 + (squares[2] - 'a')));
-}
+using namespace fixture;
 
 const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
@@ -36,45 +32,13 @@ struct Placed {
   BookRecord record;
 };
 
-class BookLookup : public ::testing::Test {
+class BookLookup : public BookDirectoryTest {
  protected:
-  static void SetUpTestSuite() {
-    buildDistanceTables();
-    buildMoveTables();
-    buildHashCodes(1);
-  }
-
   void SetUp() override {
-    for (auto& text : catalogue) text = "";
-    catalogue[1] = " pnbrqk";
-    catalogue[2] = " PNBRQK";
-    catalogue[3] = "abcdefgh";
-    catalogue[4] = "12345678";
-    char pattern[] = "/tmp/velmarch-lookup-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    previousDir = fs::current_path();
-    fs::current_path(dir);
-    textBookName = dir + "/none.book";
-    binaryBookName = dir + "/book.dat";
+    clearCatalogue();
+    useBoardLetters();
+    ASSERT_NO_FATAL_FAILURE(enterBookDirectory("lookup", "none.book", "book.dat"));
     bookSize = 101;
-  }
-
-  void TearDown() override {
-    if (bookFile >= 0) close(bookFile);
-    bookFile = -1;
-    fs::current_path(previousDir);
-    fs::remove_all(dir);
-  }
-
-  // Sets up the position with the side to move as the user's side; returns that side.
-  static int setup(const std::string& fen) {
-    int side = WHITE;
-    std::string error;
-    EXPECT_TRUE(setupFromFen(fen, side, error)) << error;
-    opponentSide = side;
-    computerSide = side ^ 1;
-    return side;
   }
 
   // A record of the current position for side to move.
@@ -107,35 +71,19 @@ class BookLookup : public ::testing::Test {
     uint32_t key = hashKey;
     std::string fen = positionToFen(opponentSide);
     loadBook();
-    setup(fen);
+    setupForUser(fen);
     ASSERT_EQ(hashKey, key);
   }
 
   static std::string listing(int side) {
-    fflush(stdout);
-    testing::internal::CaptureStdout();
-    listBookMoves(side);
-    fflush(stdout);
-    return testing::internal::GetCapturedStdout();
+    return printedBy([side] { listBookMoves(side); });
   }
 
-  static void generateRoot(int side) {
-    plyStart[1] = 0;
-    generateLegalMoves(side, 1);
-  }
-
-  static const TreeEntry* rootMove(const char* squares) {
-    for (int i = plyStart[1]; i < plyStart[2]; ++i)
-      if (makeMoveCode(moveTree[i].from, moveTree[i].to) == code(squares)) return &moveTree[i];
-    return nullptr;
-  }
-
-  std::string dir;
-  fs::path previousDir;
+  static const TreeEntry* rootMove(const char* squares) { return moveOfPly(1, squares); }
 };
 
 TEST_F(BookLookup, ListingShowsEveryRecordOfThePositionInChainOrder) {
-  int side = setup(START);
+  int side = setupForUser(START);
   int h = home();
   writeBook({{h, recordHere(side, code("e2e4"), code("e7e5"), 5)},
              {(h + 1) % bookSize, {hashCheck ^ 1, bookKeyHigh(hashKey, side), code("a2a3") | BOOK_LAST, 0, 9}},  // another position
@@ -151,7 +99,7 @@ TEST_F(BookLookup, ListingShowsEveryRecordOfThePositionInChainOrder) {
 }
 
 TEST_F(BookLookup, ChainWrapsFromTheLastSlotToTheFirst) {
-  int side = setup(START);
+  int side = setupForUser(START);
   // Find a table size that puts the start position's home slot last.
   for (bookSize = 2; bookSize < 5000; ++bookSize)
     if (hashKey % uint32_t(bookSize) == uint32_t(bookSize - 1)) break;
@@ -161,7 +109,7 @@ TEST_F(BookLookup, ChainWrapsFromTheLastSlotToTheFirst) {
 }
 
 TEST_F(BookLookup, EmptyBookListsNothingAndEveryProbeIsAMiss) {
-  int side = setup(START);
+  int side = setupForUser(START);
   writeBook({});
   EXPECT_EQ(bookMissesLeft, 0);
   EXPECT_EQ(listing(side), "");
@@ -174,7 +122,7 @@ TEST_F(BookLookup, EmptyBookListsNothingAndEveryProbeIsAMiss) {
 // The choice is drawn from the generator seeded with the seconds clock: r = first draw mod the
 // total count, the first record taking r < 3 and the second the rest.
 TEST_F(BookLookup, ChoiceIsWeightedByTheCounts) {
-  int side = setup(START);
+  int side = setupForUser(START);
   int h = home();
   writeBook({{h, recordHere(side, code("e2e4"), code("c7c5"), 3)}, {(h + 1) % bookSize, recordHere(side, code("d2d4") | BOOK_LAST, code("g8f6"), 1)}});
   for (int attempt = 0; attempt < 5; ++attempt) {
@@ -197,7 +145,7 @@ TEST_F(BookLookup, ChoiceIsWeightedByTheCounts) {
 }
 
 TEST_F(BookLookup, BadMovesAreNeverChosen) {
-  int side = setup(START);
+  int side = setupForUser(START);
   int h = home();
   writeBook({{h, recordHere(side, code("e2e4") | BOOK_BAD, code("e7e5"), 50)},
              {(h + 1) % bookSize, recordHere(side, code("d2d4") | BOOK_LAST, code("d7d5"), 1)}});
@@ -211,7 +159,7 @@ TEST_F(BookLookup, BadMovesAreNeverChosen) {
 }
 
 TEST_F(BookLookup, OnlyBadMovesIsAMissThatLeavesThemExcluded) {
-  int side = setup(START);
+  int side = setupForUser(START);
   int h = home();
   writeBook({{h, recordHere(side, code("e2e4") | BOOK_BAD, 0, 4)}, {(h + 1) % bookSize, recordHere(side, code("d2d4") | BOOK_BAD | BOOK_LAST, 0, 1)}});
   generateRoot(side);
@@ -228,7 +176,7 @@ TEST_F(BookLookup, OnlyBadMovesIsAMissThatLeavesThemExcluded) {
 // When every root move is a bad book move, the last one found keeps its score: the side must
 // still have something to play.
 TEST_F(BookLookup, TheLastRootMoveIsNotExcluded) {
-  int side = setup("k7/8/8/8/8/8/8/K7 w - - 0 1");
+  int side = setupForUser("k7/8/8/8/8/8/8/K7 w - - 0 1");
   int h = home();
   writeBook({{h, recordHere(side, code("a1a2") | BOOK_BAD, 0, 1)},
              {(h + 1) % bookSize, recordHere(side, code("a1b1") | BOOK_BAD, 0, 1)},
@@ -244,7 +192,7 @@ TEST_F(BookLookup, TheLastRootMoveIsNotExcluded) {
 }
 
 TEST_F(BookLookup, MissesCountDown) {
-  int side = setup(START);
+  int side = setupForUser(START);
   int h = home();
   writeBook({{h, recordHere(side, code("e2e5") | BOOK_LAST, 0, 1)},  // no such move here
              {(h + 7) % bookSize, {1, 2, code("a2a3") | BOOK_LAST, 0, 1}}});
@@ -255,7 +203,7 @@ TEST_F(BookLookup, MissesCountDown) {
   for (int i = plyStart[1]; i < plyStart[2]; ++i) EXPECT_FALSE(moveTree[i].flags & BOOK);
 
   // A position the book does not know.
-  setup("rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1");
+  setupForUser("rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1");
   generateRoot(BLACK);
   EXPECT_EQ(probeBook(BLACK), 0);
   EXPECT_EQ(bookMissesLeft, 6);
@@ -264,7 +212,7 @@ TEST_F(BookLookup, MissesCountDown) {
 // With every slot taken and the position absent, the chain has no empty end: one round of the
 // table is the end.
 TEST_F(BookLookup, FullTableEndsTheChainAfterOneRound) {
-  int side = setup(START);
+  int side = setupForUser(START);
   bookSize = 7;
   std::vector<Placed> records;
   for (int i = 0; i < bookSize; ++i) records.push_back({i, {uint32_t(i + 1), 0, code("a2a3"), 0, 1}});
@@ -277,7 +225,7 @@ TEST_F(BookLookup, FullTableEndsTheChainAfterOneRound) {
 
 // A position with more records than the candidate list holds offers only its first ones.
 TEST_F(BookLookup, RecordsBeyondTheCandidateListAreIgnored) {
-  int side = setup(START);
+  int side = setupForUser(START);
   bookSize = 1009;
   int h = home();
   std::vector<Placed> records;

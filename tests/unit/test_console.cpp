@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <array>
 #include <cstring>
@@ -21,29 +20,16 @@
 #include "shell/notation.h"
 #include "shell/output.h"
 #include "shell/settings.h"
+#include "tests/unit/fixture.h"
 
 namespace {
 
-constexpr Move code(const char* squares) {
-  return makeMoveCode((squares[1] - '1') * 8 + squares[0] - 'a', (squares[3] - '1') * 8 + squares[2] - 'a');
-}
+using namespace fixture;
 
-class Console : public ::testing::Test {
+class Console : public TablesTest {
  protected:
-  static void SetUpTestSuite() {
-    buildDistanceTables();
-    buildMoveTables();
-    buildHashCodes(1);
-  }
   void SetUp() override {
-    catalogue[1] = " pnbrqk";
-    catalogue[2] = " PNBRQK";
-    catalogue[3] = "abcdefgh";
-    catalogue[4] = "12345678";
-    catalogue[5] = "o-o";
-    catalogue[6] = "o-o-o";
-    catalogue[7] = "O-O";
-    catalogue[8] = "O-O-O";
+    useEnglishLetters();
     catalogue[57] = "Drawn game\n";
     catalogue[75] = "Illegal move: %s\n";
     catalogue[83] = "My move is: %s\n";
@@ -57,15 +43,7 @@ class Console : public ::testing::Test {
     settings.reverseBoard = 0;
     timeControlActive = 0;
     computerMoveNumber = 0;
-    setupAt("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-  }
-
-  static void setupAt(const std::string& fen) {
-    int side = WHITE;
-    std::string error;
-    ASSERT_TRUE(setupFromFen(fen, side, error)) << fen << ": " << error;
-    opponentSide = side;
-    computerSide = side ^ 1;
+    setupForUser("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   }
 };
 
@@ -110,7 +88,7 @@ TEST_F(Console, TakeBackRestoresEveryKindOfMove) {
       {"4k3/8/8/8/8/8/6p1/4K2R b K - 0 1", "gh1q"},
   };
   for (const auto& [fen, typed] : cases) {
-    setupAt(fen);
+    setupForUser(fen);
     lastIrreversible = 1;
     const Snapshot before = Snapshot::take();
     const int user = opponentSide;
@@ -143,7 +121,7 @@ TEST_F(Console, TakeBackGivesTheMoveBackToTheClock) {
 }
 
 TEST_F(Console, BoardFromBothSides) {
-  setupAt("4k3/8/8/8/8/8/4P3/R3K3 w Q - 0 1");
+  setupForUser("4k3/8/8/8/8/8/4P3/R3K3 w Q - 0 1");
   timeLeft[WHITE] = 30000 + 1234;  // 5:12
   timeLeft[BLACK] = -6100;  // a clock run out prints as the divisions give it
   testing::internal::CaptureStdout();
@@ -218,15 +196,6 @@ TEST_F(Console, Announcements) {
   announceMove();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "White mates!\n");
   settings.gameOver = 0;
-}
-
-// Feeds the text to the input reader through a pipe.
-void feedInput(const std::string& text) {
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  ASSERT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  close(ends[1]);
-  resetInput(ends[0]);
 }
 
 std::string nextLine() {

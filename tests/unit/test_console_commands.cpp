@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <string>
 
@@ -16,29 +15,20 @@
 #include "shell/commands.h"
 #include "shell/input.h"
 #include "shell/settings.h"
+#include "tests/unit/fixture.h"
 
 namespace {
 
-class Commands : public ::testing::Test {
+using namespace fixture;
+
+class Commands : public TablesTest {
  protected:
-  static void SetUpTestSuite() {
-    buildDistanceTables();
-    buildMoveTables();
-    buildHashCodes(1);
-  }
   void SetUp() override {
-    catalogue[1] = " pnbrqk";
-    catalogue[2] = " PNBRQK";
-    catalogue[3] = "abcdefgh";
-    catalogue[4] = "12345678";
+    useBoardLetters();
     catalogue[75] = "Illegal move: %s\n";
     catalogue[157] = "force";
     catalogue[180] = "quit";
-    int side = WHITE;
-    std::string error;
-    ASSERT_TRUE(setupFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", side, error));
-    opponentSide = WHITE;
-    computerSide = BLACK;
+    setupForUser("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     settings.noPonder = 1;
     settings.forceMode = 0;
     settings.quitRequested = 0;
@@ -52,15 +42,8 @@ class Commands : public ::testing::Test {
 
   // Runs one call of the command reader on the input; returns what it printed.
   static std::string readWith(const std::string& input) {
-    int ends[2];
-    EXPECT_EQ(pipe(ends), 0);
-    EXPECT_EQ(write(ends[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    close(ends[1]);
-    resetInput(ends[0]);
-    testing::internal::CaptureStdout();
-    readCommands();
-    close(ends[0]);
-    return testing::internal::GetCapturedStdout();
+    feedInput(input);
+    return printedBy(readCommands);
   }
 };
 

@@ -14,45 +14,28 @@
 #include "shell/catalogue.h"
 #include "shell/notation.h"
 #include "shell/settings.h"
+#include "tests/unit/fixture.h"
 
 namespace {
 
-// The usual letters; set directly so that the tests do not depend on the language file.
-void useEnglishLetters() {
-  catalogue[1] = " pnbrqk";
-  catalogue[2] = " PNBRQK";
-  catalogue[3] = "abcdefgh";
-  catalogue[4] = "12345678";
-  catalogue[5] = "o-o";
-  catalogue[6] = "o-o-o";
-  catalogue[7] = "O-O";
-  catalogue[8] = "O-O-O";
-  catalogue[9] = "no king";
-  catalogue[75] = "Illegal move: %s\n";
-  catalogue[77] = "King in check";
-  catalogue[80] = "400 moves";
-}
+using namespace fixture;
 
-class Notation : public ::testing::Test {
+class Notation : public TablesTest {
  protected:
-  static void SetUpTestSuite() {
-    buildDistanceTables();
-    buildMoveTables();
-    buildHashCodes(1);
-  }
   void SetUp() override {
+    // The usual texts, set directly so that the tests do not depend on the language file.
     useEnglishLetters();
+    catalogue[9] = "no king";
+    catalogue[75] = "Illegal move: %s\n";
+    catalogue[77] = "King in check";
+    catalogue[80] = "400 moves";
     timeControlActive = 0;
     setupAt("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   }
 
   // Sets up the position; the user (opponentSide) is the side to move.
   static void setupAt(const std::string& fen) {
-    int side = WHITE;
-    std::string error;
-    ASSERT_TRUE(setupFromFen(fen, side, error)) << fen << ": " << error;
-    opponentSide = side;
-    computerSide = side ^ 1;
+    setupForUser(fen);
     lastIrreversible = 1;
   }
 
@@ -69,10 +52,6 @@ class Notation : public ::testing::Test {
 
   static std::string fen() { return positionToFen(opponentSide); }
 };
-
-constexpr Move code(const char* squares) {
-  return makeMoveCode((squares[1] - '1') * 8 + squares[0] - 'a', (squares[3] - '1') * 8 + squares[2] - 'a');
-}
 
 struct Forms {
   const char* fen;
