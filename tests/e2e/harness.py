@@ -1,9 +1,13 @@
 """Drives build/velmarch over standard input, as a person or a front end would.
 
 Each test script is run as: python3 test_x.py BINARY SOURCE_DIR
-Every engine runs in a fresh temporary directory holding the language file as velmarch.lan.
+Every engine runs in a fresh temporary directory holding the language file as velmarch.lan;
+the directories are removed when the test script ends.
 """
+import atexit
+import functools
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -28,9 +32,19 @@ def setup_from_argv():
         BINARY = os.path.join(SOURCE, "build", "velmarch")
 
 
+_MADE = []  # every directory make_workdir made, removed at the end of the script
+
+
+@atexit.register
+def _remove_workdirs():
+    for work in _MADE:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def make_workdir(lang=True, book=False, files=None):
     """A temporary working directory with the language file (and optionally the book)."""
     work = tempfile.mkdtemp(prefix="velmarch-test-")
+    _MADE.append(work)
     if lang:
         shutil.copy(os.path.join(SOURCE, "misc", "velmarch.lang"), os.path.join(work, "velmarch.lan"))
     if book:
@@ -40,6 +54,37 @@ def make_workdir(lang=True, book=False, files=None):
         with open(os.path.join(work, name), mode) as handle:
             handle.write(content)
     return work
+
+
+@functools.lru_cache(maxsize=None)
+def language_texts():
+    """The texts of the shipped language file by number, of the first language it holds,
+    with the escapes resolved as the program resolves them: a backslash before n is a
+    newline, a backslash before any other character is dropped."""
+    texts, language = {}, None
+    with open(os.path.join(SOURCE, "misc", "velmarch.lang"), encoding="latin-1") as handle:
+        for line in handle:
+            line = line.rstrip("\n")
+            if line.startswith("!") or len(line) < 9:
+                continue
+            language = language or line[4:7]
+            if line[4:7] != language:
+                continue
+            raw, text, i = line[9:line.rindex("}")], "", 0
+            while i < len(raw):
+                if raw[i] == "\\" and i + 1 < len(raw):
+                    text += "\n" if raw[i + 1] == "n" else raw[i + 1]
+                    i += 2
+                else:
+                    text += raw[i]
+                    i += 1
+            texts[int(line[0:3])] = text
+    return texts
+
+
+def printed(text, *values):
+    """The text as the program's printf prints it with the values."""
+    return re.sub(r"%([-#0 +]*\d*)[lh]?([dis])", r"%\1\2", text) % values
 
 
 def run(stdin_text, args=(), timeout=60, workdir=None, lang=True, book=False, files=None):
@@ -141,6 +186,15 @@ class Engine:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+
+    def release(self):
+        """Ends the program if it still runs and closes its pipes."""
+        self.kill()
+        for stream in (self.proc.stdin, self.proc.stdout, self.proc.stderr):
+            try:
+                stream.close()
+            except (BrokenPipeError, ValueError, OSError):
+                pass
 
 
 def main():

@@ -14,30 +14,24 @@ PROGRESS = re.compile(r"^[ \d]\d[.&-] +-?\d+ +-?\d+ +\d+  ")
 REPLY = re.compile(r"^\(your turn after my (\S+)\)$")
 
 
-def command_words():
-    """Command words of the language file, by message number."""
-    words = {}
-    with open(os.path.join(harness.SOURCE, "misc", "velmarch.lang")) as handle:
-        for line in handle:
-            match = re.match(r"^(\d{3}):eng:\{(.*)\}", line)
-            if match:
-                words[int(match.group(1))] = match.group(2)
-    return words
-
-
 def book_lines(lines):
     """The listed book moves of a `bk` answer: (move, next, count) per indented line."""
     return [tuple(line.split("\t")[1:]) for line in lines if line.startswith("\t")]
 
 
 class ShippedBook(unittest.TestCase):
-    def test_compiles_without_a_message_and_starts_quickly(self):
-        words = command_words()
-        work = harness.make_workdir(book=True)
+    def start_to_quit(self, work):
+        """Runs the program in work up to its quit command; returns the output and the seconds
+        it took."""
         started = time.time()
-        out, _, status = harness.run(words[180] + "\n", workdir=work)
-        first_start = time.time() - started
+        out, _, status = harness.run(harness.language_texts()[180] + "\n", workdir=work)
+        seconds = time.time() - started
         self.assertEqual(status, 0)
+        return out, seconds
+
+    def test_compiles_without_a_message_and_starts_quickly(self):
+        work = harness.make_workdir(book=True)
+        out, first_start = self.start_to_quit(work)
         self.assertNotIn("matches = ", out)
         self.assertNotIn("Illegal move", out)
         self.assertIn("creating bookfile velmarch.dat  360000 30000\n", out)
@@ -47,10 +41,7 @@ class ShippedBook(unittest.TestCase):
         self.assertEqual((slots, size), (30000, 360000))
 
         # The next start merges into the existing binary book: same records, nothing printed.
-        started = time.time()
-        out, _, status = harness.run(words[180] + "\n", workdir=work)
-        second_start = time.time() - started
-        self.assertEqual(status, 0)
+        out, second_start = self.start_to_quit(work)
         self.assertNotIn("creating bookfile", out)
         self.assertNotIn("matches = ", out)
         with open(os.path.join(work, "velmarch.dat"), "rb") as handle:
@@ -59,7 +50,7 @@ class ShippedBook(unittest.TestCase):
               % (first_start, second_start))
 
     def test_answers_e4_from_the_book_and_marks_it(self):
-        words = command_words()
+        words = harness.language_texts()
         engine = harness.Engine(args=["-l", "game.lst", "5"], book=True)
         try:
             engine.send(words[178])  # thinking output on: an iteration would show
@@ -81,10 +72,10 @@ class ShippedBook(unittest.TestCase):
                 listing = handle.read()
             self.assertRegex(listing, r"(?m)^\s*e2e4 .*\s%s\s+-?\d+\s+Book\s" % re.escape(reply))
         finally:
-            engine.kill()
+            engine.release()
 
     def test_book_switched_off_the_program_searches(self):
-        words = command_words()
+        words = harness.language_texts()
         engine = harness.Engine(args=["-l", "game.lst", "1"], book=True)
         try:
             engine.send(words[134])
@@ -98,12 +89,12 @@ class ShippedBook(unittest.TestCase):
             with open(os.path.join(engine.workdir, "game.lst")) as handle:
                 self.assertNotIn("Book", handle.read())
         finally:
-            engine.kill()
+            engine.release()
 
 
 class OwnBook(unittest.TestCase):
     def test_single_line_book_is_followed_and_listed(self):
-        words = command_words()
+        words = harness.language_texts()
         engine = harness.Engine(args=["-b", "mine.book", "-B", "mine.dat", "5"],
                                 files={"mine.book": "[one line]\n1. e4 c5 2. Nf3 *\n"})
         try:
@@ -120,10 +111,10 @@ class OwnBook(unittest.TestCase):
             self.assertEqual(lines[second + 1], "")
             self.assertTrue(os.path.exists(os.path.join(engine.workdir, "mine.dat")))
         finally:
-            engine.kill()
+            engine.release()
 
     def test_out_of_book_the_program_searches(self):
-        words = command_words()
+        words = harness.language_texts()
         engine = harness.Engine(args=["-b", "mine.book", "1"], files={"mine.book": "e2e4 c7c5\n"})
         try:
             engine.send(words[178])
@@ -133,12 +124,12 @@ class OwnBook(unittest.TestCase):
             engine.send(words[180])
             self.assertEqual(engine.close(), 0)
         finally:
-            engine.kill()
+            engine.release()
 
 
 class DamagedBinaryBook(unittest.TestCase):
     def test_bad_headers_stop_the_program(self):
-        words = command_words()
+        words = harness.language_texts()
         cases = {
             "no slots": struct.pack("<iii", 0, 0, 0),
             "negative count": struct.pack("<iii", -1, 1, 12) + bytes(12),

@@ -6,7 +6,6 @@ import os
 import random
 import re
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -17,32 +16,9 @@ MARK = "!begin"
 BLANKS = b" \t\r\f\v"
 
 
-def load_language():
-    """Texts of the first language in the language file, escapes resolved."""
-    texts, language = {}, None
-    with open(os.path.join(harness.SOURCE, "misc", "velmarch.lang"), encoding="latin-1") as handle:
-        for line in handle:
-            line = line.rstrip("\n")
-            if line.startswith("!") or len(line) < 9:
-                continue
-            language = language or line[4:7]
-            if line[4:7] != language:
-                continue
-            raw, text, i = line[9:line.rindex("}")], "", 0
-            while i < len(raw):
-                if raw[i] == "\\" and i + 1 < len(raw):
-                    text += "\n" if raw[i + 1] == "n" else raw[i + 1]
-                    i += 2
-                else:
-                    text += raw[i]
-                    i += 1
-            texts[int(line[0:3])] = text
-    return texts
-
-
 def form(k, *values):
     """Message k printed with the values, as printf would."""
-    return re.sub(r"%([-#0 +]*\d*)[lh]?([dis])", r"%\1\2", LANG[k]) % values
+    return harness.printed(LANG[k], *values)
 
 
 def session(lines, args=("5",), book=False):
@@ -66,32 +42,6 @@ def board(rows, white_clock="0:00", black_clock="0:00"):
 
 
 EMPTY_ROW = " - - - - - - - -"
-
-
-def expect_in_order(engine, predicate, timeout=30):
-    """Waits for the next output line, after the last one this returned, that satisfies
-    predicate (a string to match exactly, or a function); lines that came in together
-    with an earlier match are looked at too."""
-    test = (lambda line: line == predicate) if isinstance(predicate, str) else predicate
-    index = getattr(engine, "seen", 0)
-    deadline = time.time() + timeout
-    while True:
-        while index < len(engine.lines):
-            index += 1
-            if test(engine.lines[index - 1]):
-                engine.seen = index
-                return engine.lines[index - 1]
-        if time.time() > deadline or engine.proc.poll() is not None and \
-                not engine._read_some(time.time() + 0.1):
-            raise AssertionError("no line for %r; output was:\n%s" %
-                                 (predicate, "\n".join(engine.lines)))
-        engine._read_some(deadline)
-
-
-def finish(engine):
-    engine.kill()
-    engine.proc.stdout.close()
-    engine.proc.stderr.close()
 
 
 class ConsoleTest(unittest.TestCase):
@@ -224,21 +174,21 @@ class ConsoleTest(unittest.TestCase):
         try:
             for line in ("hard", "post", "depth 3", "e4"):
                 engine.send(line)
-            expect_in_order(engine, "1. e4")
-            expect_in_order(engine, lambda line: line.startswith("1. ... "))
+            engine.expect("1. e4")
+            engine.expect(lambda line: line.startswith("1. ... "))
             # The background search starts with the reply it expects, shown as the hint; when
             # the user plays it, the search goes on from there.
             hint_prefix = form(72, "").rstrip("\n")
-            hint = expect_in_order(engine, lambda line: line.startswith(hint_prefix))
+            hint = engine.expect(lambda line: line.startswith(hint_prefix))
             hint = hint[len(hint_prefix):]
             engine.send(hint)
-            expect_in_order(engine, "2. " + hint)
-            expect_in_order(engine, lambda line: line.startswith("2. ... "))
+            engine.expect("2. " + hint)
+            engine.expect(lambda line: line.startswith("2. ... "))
             engine.send("quit")
-            expect_in_order(engine, "3. quit")
+            engine.expect("3. quit")
             self.assertEqual(engine.close(), 0)
         finally:
-            finish(engine)
+            engine.release()
 
     def test_setting_prompts(self):
         output = session(["force", "depth", "6", "depth seven", "depth", "bad e4", "contempt", "",
@@ -308,14 +258,14 @@ class ConsoleTest(unittest.TestCase):
         try:
             engine.send("force")
             engine.send("e4")
-            expect_in_order(engine, "1. e4")
+            engine.expect("1. e4")
             self.assertEqual(engine.close(), 0)
-            self.assertEqual(engine.lines[engine.seen:], [])
+            self.assertEqual(engine.lines[engine.cursor:], [])
         finally:
-            finish(engine)
+            engine.release()
 
 
 if __name__ == "__main__":
     harness.setup_from_argv()
-    LANG = load_language()
+    LANG = harness.language_texts()
     unittest.main(verbosity=2)

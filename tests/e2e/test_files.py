@@ -11,31 +11,11 @@ import harness  # noqa: E402
 from harness import Engine, make_workdir, run  # noqa: E402
 
 RECORD = 38
-CATALOGUE = {}
-
-
-def load_catalogue():
-    """The English texts of the language file, escapes resolved as the program does."""
-    with open(os.path.join(harness.SOURCE, "misc", "velmarch.lang"), encoding="latin-1") as handle:
-        for line in handle:
-            line = line.rstrip("\n")
-            if line.startswith("!") or len(line) < 9 or line[4:7] != "eng":
-                continue
-            text, out, i = line[9:line.rindex("}")], "", 0
-            while i < len(text):
-                if text[i] == "\\" and i + 1 < len(text):
-                    out += "\n" if text[i + 1] == "n" else text[i + 1]
-                    i += 2
-                else:
-                    out += text[i]
-                    i += 1
-            CATALOGUE[int(line[0:3])] = out
 
 
 def msg(k, *args):
     """Message k formatted as the program's printf would."""
-    text = CATALOGUE.get(k, "")
-    return text.replace("%ld", "%d") % args if args else text.replace("%%", "%")
+    return harness.printed(harness.language_texts().get(k, ""), *args)
 
 
 def board_lines(path):
@@ -51,16 +31,6 @@ def move_lines(path):
 
 
 MOVE_LINE = re.compile(r"^\d+\. \.\.\. (\S+)$")
-
-
-def release(engine):
-    """Ends the program if it still runs and closes its pipes."""
-    engine.kill()
-    for stream in (engine.proc.stdin, engine.proc.stdout, engine.proc.stderr):
-        try:
-            stream.close()
-        except (BrokenPipeError, ValueError, OSError):
-            pass
 
 
 class PositionFileOptions(unittest.TestCase):
@@ -131,7 +101,7 @@ class DeepResultsPersist(unittest.TestCase):
                 engine.send("quit")
                 self.assertEqual(engine.close(), 0)
             finally:
-                release(engine)
+                engine.release()
             lines = [l for l in engine.lines if stats.match(l)]
             self.assertEqual(len(lines), 1, "\n".join(engine.lines))
             found.append([int(x) for x in stats.match(lines[0]).groups()])
@@ -174,7 +144,7 @@ class GameFiles(unittest.TestCase):
                 engine.send(line)
             self.assertEqual(engine.close(), 0)
         finally:
-            release(engine)
+            engine.release()
         self.assertNotIn("Illegal", "\n".join(engine.lines))
         for number in range(6):
             saved = os.path.join(work, "p%d.gam" % number)
@@ -231,7 +201,7 @@ class PositionEntry(unittest.TestCase):
             engine.send("quit")
             self.assertEqual(engine.close(), 0)
         finally:
-            release(engine)
+            engine.release()
 
     def test_position_without_two_kings_is_refused(self):
         out, err, status = run("edit\n#\nKe1\nPa2\n.\ngo\nedit\nc\nKe8\nKd8\n.\ngo\nquit\n", args=["5"])
@@ -251,7 +221,7 @@ class PositionEntry(unittest.TestCase):
             engine.send("quit")
             self.assertEqual(engine.close(), 0)
         finally:
-            release(engine)
+            engine.release()
 
     def test_read_position_then_play(self):
         # Upper-case letters (message 2) are Black's here, lower-case (message 1) White's.
@@ -271,6 +241,4 @@ class PositionEntry(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    harness.setup_from_argv()
-    load_catalogue()
-    unittest.main(verbosity=2)
+    harness.main()

@@ -2,7 +2,6 @@
 check of the printed texts against their values, the options, the time-control arguments,
 the time-control and clock commands, and the two signals."""
 import os
-import re
 import signal
 import time
 import unittest
@@ -15,21 +14,11 @@ def shipped_text():
         return handle.read()
 
 
-def messages():
-    """The English texts by number, with their escapes resolved."""
-    texts = {}
-    for line in shipped_text().splitlines():
-        match = re.match(r"^(\d{3}):eng:\{(.*)\}", line)
-        if match:
-            texts[int(match.group(1))] = match.group(2).replace("\\n", "\n")
-    return texts
-
-
 class Texts(dict):
     """The English texts, read once the harness knows the source folder."""
 
     def __missing__(self, number):
-        self.update(messages())
+        self.update(harness.language_texts())
         return dict.__getitem__(self, number)
 
 
@@ -40,16 +29,6 @@ STATUS = "status\n"
 
 def run_with_language(content, stdin_text=QUIT, args=()):
     return harness.run(stdin_text, args=args, lang=False, files={"velmarch.lan": content})
-
-
-def finish(engine):
-    """Ends the engine if it still runs and closes its pipes."""
-    engine.kill()
-    for stream in (engine.proc.stdin, engine.proc.stdout, engine.proc.stderr):
-        try:
-            stream.close()
-        except (BrokenPipeError, OSError):
-            pass
 
 
 def clock_lines(out):
@@ -335,7 +314,7 @@ class Signals(unittest.TestCase):
             engine.expect("1. " + TEXT[180])
             self.assertEqual(engine.close(), 0)
         finally:
-            finish(engine)
+            engine.release()
 
     def test_termination_ends_the_program_at_once_with_status_0(self):
         engine = harness.Engine(args=("30",))  # thirty seconds a move
@@ -348,7 +327,7 @@ class Signals(unittest.TestCase):
             self.assertEqual(engine.proc.returncode, 0)
             self.assertLess(time.time() - started, 10)
         finally:
-            finish(engine)
+            engine.release()
 
 
 if __name__ == "__main__":
