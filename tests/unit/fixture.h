@@ -272,18 +272,6 @@ inline void newGame() {
   opponentSide = WHITE;
 }
 
-// The start of a game as the shell tests need it: the tables, a clock of 40 moves in
-// 5 minutes, no input, and a new game.
-inline void startGameWithClock() {
-  timeControlActive = 1;
-  tcMoves[0] = 40;
-  tcMinutes[0] = 5;
-  tcPeriods = 1;
-  buildTables();
-  feedInput("");
-  startNewGame();
-}
-
 // ---- Test fixtures ------------------------------------------------------------------------
 
 // A suite that needs the tables.
@@ -306,6 +294,31 @@ class RootEvaluationTest : public TablesTest {
 
   int drawn = 0;
   int inCheck = 0;
+};
+
+// A suite that plays games as the program does, in a working directory of its own (see
+// startInOwnDirectory) with a clock of 40 moves in 5 minutes; every test begins a new game
+// with no input waiting.
+class GameTest : public ::testing::Test {
+ protected:
+  static void startSuite(const char* tag) {
+    ASSERT_NO_FATAL_FAILURE(startInOwnDirectory(work, tag));
+    timeControlActive = 1;
+    tcMoves[0] = 40;
+    tcMinutes[0] = 5;
+    tcPeriods = 1;
+    buildTables();
+    feedInput("");
+    startNewGame();
+  }
+  static void TearDownTestSuite() { work.leave(); }
+
+  void SetUp() override {
+    feedInput("");
+    newGame();
+  }
+
+  static inline WorkDirectory work;
 };
 
 // A book test in a fresh working directory, so that the fallback "velmarch.book" is not

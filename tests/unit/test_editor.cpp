@@ -26,21 +26,9 @@ using namespace fixture;
 
 constexpr Square A1 = 0, A2 = 8, E1 = 4, E2 = 12, H1 = 7, A8 = 56, E8 = 60, H8 = 63;
 
-class Editor : public ::testing::Test {
+class Editor : public GameTest {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_NO_FATAL_FAILURE(startInOwnDirectory(work, "editor"));
-    startGameWithClock();
-  }
-
-  static void TearDownTestSuite() { work.leave(); }
-
-  static inline WorkDirectory work;
-
-  void SetUp() override {
-    feedInput("");
-    newGame();
-  }
+  static void SetUpTestSuite() { startSuite("editor"); }
 
   // Runs the editor on the words and returns what it printed.
   static std::string edit(const std::string& words) {

@@ -146,24 +146,18 @@ std::string captureLoad(void (*load)(const char*), const std::string& name) {
   return printedBy([&] { load(name.c_str()); });
 }
 
-class GameFiles : public ::testing::Test {
+class GameFiles : public GameTest {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_NO_FATAL_FAILURE(startInOwnDirectory(work, "gamefile"));
+    ASSERT_NO_FATAL_FAILURE(startSuite("gamefile"));
     colorName[WHITE] = message(118);
     colorName[BLACK] = message(119);
-    startGameWithClock();
   }
 
-  static void TearDownTestSuite() { work.leave(); }
-
-  static inline WorkDirectory work;
-
   void SetUp() override {
-    feedInput("");
     saveFileName[0] = '\0';
     listFileName[0] = '\0';
-    newGame();
+    GameTest::SetUp();
   }
 
   // The saved castling game with the program playing White and clocks unlike a new game's.
