@@ -30,6 +30,11 @@
 #include "shell/program.h"
 #include "shell/settings.h"
 
+// The build names the source tree; a bare syntax check of a test may not.
+#ifndef VELMARCH_SOURCE_DIR
+#define VELMARCH_SOURCE_DIR "."
+#endif
+
 namespace fixture {
 
 // ---- Squares, moves and positions ---------------------------------------------------------
