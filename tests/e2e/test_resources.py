@@ -2,7 +2,6 @@
 damaged and missing ones, positions and list files) leave the program with the same open
 descriptors, and the game comes back unchanged every time."""
 import os
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -12,16 +11,6 @@ import unittest  # noqa: E402
 
 ROUNDS = 100
 OPENING = ["e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5c6", "d7c6", "e1g1", "f7f6"]
-
-
-def finish(engine):
-    engine.kill()
-    for stream in (engine.proc.stdin, engine.proc.stdout, engine.proc.stderr):
-        try:
-            stream.close()
-        except (BrokenPipeError, OSError):
-            pass
-    shutil.rmtree(engine.workdir, ignore_errors=True)
 
 
 def open_descriptors(pid):
@@ -52,7 +41,7 @@ class FileHandles(unittest.TestCase):
                 engine.send(move)
             engine.send("save")
             engine.send("full.gam")
-            engine.expect(harness_text(70))
+            engine.expect(harness.language_texts()[70])
             played = self.board(engine)
             with open(os.path.join(engine.workdir, "full.gam")) as saved:
                 lines = saved.read().splitlines(keepends=True)
@@ -84,8 +73,8 @@ class FileHandles(unittest.TestCase):
             with open(os.path.join(engine.workdir, "round.gam")) as again:
                 self.assertEqual(again.read().splitlines(keepends=True), lines)
             # Every command of every round ran and reported as it should.
-            self.assertEqual(engine.lines.count(harness_text(70)), ROUNDS + 1)
-            self.assertEqual(engine.lines.count(harness_text(48)), ROUNDS)
+            self.assertEqual(engine.lines.count(harness.language_texts()[70]), ROUNDS + 1)
+            self.assertEqual(engine.lines.count(harness.language_texts()[48]), ROUNDS)
             self.assertEqual(sum("is damaged" in l for l in engine.lines), 2 * ROUNDS)
             self.assertTrue(os.path.exists(os.path.join(engine.workdir, "game.lst")))
             engine.send("quit")
@@ -93,17 +82,8 @@ class FileHandles(unittest.TestCase):
             self.assertEqual(engine.close(), 0)
             self.assertEqual(engine.proc.stderr.read().count(b"ERROR: "), 0)
         finally:
-            finish(engine)
+            engine.release()
 
-
-def harness_text(number):
-    """Catalogue message `number` of the shipped English language file."""
-    prefix = "%03d:eng:{" % number
-    with open(os.path.join(harness.SOURCE, "misc", "velmarch.lang")) as lang:
-        for line in lang:
-            if line.startswith(prefix):
-                return line[len(prefix):line.rindex("}")]
-    raise KeyError(number)
 
 
 if __name__ == "__main__":

@@ -3,7 +3,6 @@ its own time and on the opponent's) and play goes on; SIGTERM ends the program a
 status 0, whatever it is doing."""
 import os
 import re
-import shutil
 import signal
 import sys
 import time
@@ -21,16 +20,6 @@ WHITE_MOVES = ["g1f3", "b1c3", "d2d3", "a2a3", "h2h3", "b2b3", "g2g3", "c2c3", "
                "h2h4", "e1e2", "e1d1", "e1f1"]
 # Generous: a stopped search answers within a fraction of a second, the full budget is 30 s.
 MOMENT = 10
-
-
-def finish(engine):
-    engine.kill()
-    for stream in (engine.proc.stdin, engine.proc.stdout, engine.proc.stderr):
-        try:
-            stream.close()
-        except (BrokenPipeError, OSError):
-            pass
-    shutil.rmtree(engine.workdir, ignore_errors=True)
 
 
 def play_white(engine, number, avoid=()):
@@ -77,7 +66,7 @@ class Interrupt(unittest.TestCase):
                 self.assertLess(interrupt_and_time_the_answer(engine, number), MOMENT)
             end_with_quit(self, engine)
         finally:
-            finish(engine)
+            engine.release()
 
     def background_interrupt_then_reply(self, reply_is_hint):
         """Thinking on the opponent's time, interrupted: the program must stay alive, take
@@ -106,7 +95,7 @@ class Interrupt(unittest.TestCase):
             engine.expect(BACKGROUND)
             end_with_quit(self, engine)
         finally:
-            finish(engine)
+            engine.release()
 
     def test_during_background_thinking_then_the_expected_reply(self):
         self.background_interrupt_then_reply(reply_is_hint=True)
@@ -144,7 +133,7 @@ class Terminate(unittest.TestCase):
                     time.sleep(0.5)
                     self.terminate(engine)
                 finally:
-                    finish(engine)
+                    engine.release()
 
 
 if __name__ == "__main__":

@@ -7,6 +7,8 @@ Prints the score and every illegal move, crash, protocol error and loss on time 
 xboard's debug file and the PGN file, and the program's resident size after each game.
 Exits 0 when every game ended by a rule of chess or by adjudication with none of these faults,
 1 otherwise, and 77 when xboard, Xvfb or HoiChess is missing.
+
+The soak script beside this one plays many such matches in parallel through play_match().
 """
 import argparse
 import os
@@ -20,6 +22,28 @@ import time
 
 XBOARD = "/usr/games/xboard"
 HOICHESS = "/usr/games/hoichess"
+OURS = "Velmarch"
+
+# Fault kinds, in the order they are reported.
+ILLEGAL = "illegal move"
+CRASH = "crash"
+PROTOCOL = "protocol error"
+TIME_LOSS = "loss on time"
+UNFINISHED = "unfinished game"
+SETUP = "match not played"
+KINDS = (ILLEGAL, CRASH, PROTOCOL, TIME_LOSS, UNFINISHED, SETUP)
+
+# Game endings that are the rules of chess or a fair adjudication.
+NORMAL_ENDINGS = ("checkmate", "mate", "stalemate", "repetition", "50-move", "fifty",
+                  "insufficient", "resign", "draw", "material")
+
+
+def tools_missing():
+    """The first of xboard, HoiChess and xvfb-run that is not installed, or None."""
+    for tool in (XBOARD, HOICHESS, shutil.which("xvfb-run")):
+        if not tool or not os.path.exists(tool):
+            return tool or "xvfb-run"
+    return None
 
 
 def resident_kib(pid):
@@ -33,14 +57,18 @@ def resident_kib(pid):
     return None
 
 
-def find_engine_pids(binary):
+def engine_pids(binary, engine_dir):
+    """The running copies of binary whose working directory is engine_dir: the engine of
+    this match, also when other matches run the same binary at the same time."""
     pids = []
+    binary, engine_dir = os.path.realpath(binary), os.path.realpath(engine_dir)
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
                 with open("/proc/%s/cmdline" % entry, "rb") as handle:
                     argv0 = handle.read().split(b"\0")[0].decode(errors="replace")
-                if os.path.basename(argv0) == os.path.basename(binary) and os.path.realpath(argv0) == os.path.realpath(binary):
+                if (os.path.realpath(argv0) == binary and
+                        os.path.realpath(os.readlink("/proc/%s/cwd" % entry)) == engine_dir):
                     pids.append(int(entry))
             except OSError:
                 pass
@@ -74,6 +102,163 @@ def parse_games(pgn_path):
     return games
 
 
+def play(command, work, games, seconds_per_game, binary, engine_dir):
+    """Runs xboard until the match is over or its time is up; returns the resident size of
+    the engine after each game and every engine process seen."""
+    log_path = os.path.join(work, "xboard.out")
+    pgn = os.path.join(work, "games.pgn")
+    rss, seen = [], []
+    with open(log_path, "w") as log:
+        proc = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT, cwd=work,
+                                start_new_session=True)
+        deadline = time.time() + games * seconds_per_game + 120
+        finished = 0
+        try:
+            while time.time() < deadline and proc.poll() is None:
+                time.sleep(1)
+                pids = engine_pids(binary, engine_dir)
+                seen.extend(p for p in pids if p not in seen)
+                played = count_games(pgn)
+                if played > finished:
+                    sizes = [resident_kib(p) for p in pids]
+                    rss.extend([max([s for s in sizes if s] or [0])] * (played - finished))
+                    finished = played
+                with open(log_path, errors="replace") as out:
+                    text = out.read()
+                if "final score" in text or "Can't have a match" in text:
+                    break
+        finally:
+            try:
+                os.killpg(proc.pid, signal.SIGTERM)
+                time.sleep(1)
+                os.killpg(proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            proc.wait()
+    return rss, seen
+
+
+def ending_faults(number, white, black, result, comment):
+    """The faults a game's result and last comment show, as (game, kind, text)."""
+    faults = []
+    we_are_white = white.startswith(OURS)
+    lowered = comment.lower()
+    where = "game %d (%s as %s)" % (number, OURS, "White" if we_are_white else "Black")
+    if result not in ("1-0", "0-1", "1/2-1/2"):
+        return [(number, UNFINISHED, "%s: result %s {%s}" % (where, result, comment))]
+    if "illegal" in lowered:
+        faults.append((number, ILLEGAL, "%s: {%s}" % (where, comment)))
+    elif any(word in lowered for word in ("crash", "exit", "disconnect", "stall", "abort")):
+        faults.append((number, CRASH, "%s: {%s}" % (where, comment)))
+    elif "false" in lowered or "claim" in lowered:
+        faults.append((number, PROTOCOL, "%s: {%s}" % (where, comment)))
+    elif "on time" in lowered or "forfeit" in lowered:
+        we_lost = result == ("0-1" if we_are_white else "1-0")
+        if we_lost:
+            faults.append((number, TIME_LOSS, "%s: {%s}" % (where, comment)))
+    elif not any(word in lowered for word in NORMAL_ENDINGS):
+        faults.append((number, PROTOCOL, "%s: unusual ending {%s}" % (where, comment)))
+    return faults
+
+
+def debug_faults(debug_lines):
+    """Faults in xboard's debug file: moves refused by either engine or by xboard, error
+    replies, features xboard rejected. Each with the line xboard sent just before."""
+    faults = []
+    last_sent = {"first": "", "second": ""}
+    game = 1
+    for line in debug_lines:
+        sent = re.match(r"^\d+ >(first|second)\s*: (.*)$", line)
+        said = re.match(r"^\d+ <(first|second)\s*: (.*)$", line)
+        if sent:
+            last_sent[sent.group(1)] = sent.group(2)
+            if sent.group(1) == "first" and sent.group(2).startswith("rejected"):
+                faults.append((game, PROTOCOL, "xboard rejected a feature: " + sent.group(2)))
+            if sent.group(1) == "first" and sent.group(2).startswith("result"):
+                game += 1
+        elif said:
+            engine, text = said.groups()
+            after = " (after %r)" % last_sent[engine]
+            if re.match(r"(Illegal move|Error)", text):
+                if engine == "first":
+                    faults.append((game, PROTOCOL, "%s answered %r%s" % (OURS, text, after)))
+                else:
+                    faults.append((game, ILLEGAL, "HoiChess refused %r%s" % (text, after)))
+        elif re.search(r"illegal move", line, re.I):
+            faults.append((game, ILLEGAL, "xboard: " + line.strip()))
+        elif re.search(r"exited|terminated|broken pipe|protocol", line, re.I):
+            faults.append((game, CRASH if "exit" in line or "termin" in line else PROTOCOL,
+                           "xboard: " + line.strip()))
+    return faults
+
+
+def play_match(binary, source, games, minutes, moves, increment, work, display=None):
+    """Plays one match in its own directory work; returns a dict with the games (white,
+    black, result, comment), the resident size of the engine after each game (KiB), the
+    engine processes seen, the faults (game, kind, text), the score and the directory."""
+    binary = os.path.abspath(binary)
+    os.makedirs(work, exist_ok=True)
+    engine_dir = os.path.join(work, "engine")
+    os.makedirs(engine_dir, exist_ok=True)
+    shutil.copy(os.path.join(source, "misc", "velmarch.lang"), os.path.join(engine_dir, "velmarch.lan"))
+    book = os.path.join(source, "misc", "velmarch.book")
+    if os.path.exists(book):
+        shutil.copy(book, os.path.join(engine_dir, "velmarch.book"))
+    pgn = os.path.join(work, "games.pgn")
+    debug = os.path.join(work, "debug.txt")
+    for stale in (pgn, debug, os.path.join(engine_dir, "velmarch.dat")):
+        if os.path.exists(stale):
+            os.remove(stale)
+
+    command = ["xvfb-run", "-a"] + (["-n", str(display)] if display is not None else [])
+    command += [XBOARD, "-noGUI", "-saveSettingsOnExit", "false",
+                "-fcp", binary, "-fd", engine_dir,
+                "-scp", HOICHESS + " -x", "-sd", work,
+                "-mg", str(games), "-tc", str(minutes), "-mps", str(moves),
+                "-sgf", pgn, "-debug", "-nameOfDebugFile", debug]
+    if increment is not None:
+        command += ["-inc", str(increment)]
+    per_game = 2 * 60 * (float(str(minutes).split(":")[0]) + 1) + 120 * float(increment or 0)
+    rss, seen = play(command, work, games, per_game, binary, engine_dir)
+
+    out = open(os.path.join(work, "xboard.out"), errors="replace").read()
+    faults = []
+    if "Can't have a match" in out:
+        faults.append((None, SETUP, "xboard refused the match (a stale ~/.xboardrc is the likely cause)"))
+    if "Xvfb failed to start" in out:
+        faults.append((None, SETUP, "Xvfb failed to start"))
+    played = parse_games(pgn)
+    for number, game in enumerate(played, 1):
+        faults.extend(ending_faults(number, *game))
+    if len(played) < games and not any(kind == SETUP for _, kind, _ in faults):
+        faults.append((None, UNFINISHED, "only %d of %d games finished" % (len(played), games)))
+    if len(seen) > 1:
+        faults.append((None, CRASH, "the engine was started %d times (processes %s)" %
+                       (len(seen), " ".join(map(str, seen)))))
+    try:
+        faults.extend(debug_faults(open(debug, errors="replace").read().splitlines()))
+    except OSError:
+        if not any(kind == SETUP for _, kind, _ in faults):
+            faults.append((None, SETUP, "no debug file"))
+    score = re.search(r"final score (\S+)", out)
+    return {"games": played, "rss": rss, "pids": seen, "faults": faults, "work": work,
+            "score": score.group(1) if score else None}
+
+
+def tally(games):
+    """(wins, losses, draws) of Velmarch."""
+    wins = losses = draws = 0
+    for white, _, result, _ in games:
+        if result == "1/2-1/2":
+            draws += 1
+        elif result in ("1-0", "0-1"):
+            if (result == "1-0") == white.startswith(OURS):
+                wins += 1
+            else:
+                losses += 1
+    return wins, losses, draws
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--games", type=int, default=2)
@@ -85,112 +270,25 @@ def main():
     parser.add_argument("source")
     args = parser.parse_args()
 
-    for tool in (XBOARD, HOICHESS, shutil.which("xvfb-run")):
-        if not tool or not os.path.exists(tool):
-            print("xboard match skipped: %s is not installed" % (tool or "xvfb-run"))
-            return 77
-
-    binary = os.path.abspath(args.binary)
+    missing = tools_missing()
+    if missing:
+        print("xboard match skipped: %s is not installed" % missing)
+        return 77
     work = args.keep or tempfile.mkdtemp(prefix="velmarch-xboard-")
-    os.makedirs(work, exist_ok=True)
-    engine_dir = os.path.join(work, "engine")
-    os.makedirs(engine_dir, exist_ok=True)
-    shutil.copy(os.path.join(args.source, "misc", "velmarch.lang"), os.path.join(engine_dir, "velmarch.lan"))
-    book = os.path.join(args.source, "misc", "velmarch.book")
-    if os.path.exists(book):
-        shutil.copy(book, os.path.join(engine_dir, "velmarch.book"))
-    pgn = os.path.join(work, "games.pgn")
-    debug = os.path.join(work, "debug.txt")
-    for stale in (pgn, debug):
-        if os.path.exists(stale):
-            os.remove(stale)
-
-    command = ["xvfb-run", "-a", XBOARD, "-noGUI", "-saveSettingsOnExit", "false",
-               "-fcp", binary, "-fd", engine_dir,
-               "-scp", HOICHESS + " -x", "-sd", work,
-               "-mg", str(args.games), "-tc", str(args.minutes), "-mps", str(args.moves),
-               "-sgf", pgn, "-debug", "-nameOfDebugFile", debug]
-    if args.increment is not None:
-        command += ["-inc", str(args.increment)]
-    log_path = os.path.join(work, "xboard.out")
-    log = open(log_path, "w")
-    proc = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT, cwd=work, start_new_session=True)
-    per_game = 2 * 60 * (float(args.minutes.split(":")[0]) + 1) + 120 * float(args.increment or 0)
-    deadline = time.time() + args.games * per_game + 120
-    finished = 0
-    rss = []
-    try:
-        while time.time() < deadline and proc.poll() is None:
-            time.sleep(1)
-            games = count_games(pgn)
-            if games > finished:
-                for _ in range(games - finished):
-                    sizes = [resident_kib(p) for p in find_engine_pids(binary)]
-                    rss.append(max([s for s in sizes if s] or [0]))
-                finished = games
-            with open(log_path, errors="replace") as out:
-                text = out.read()
-            if "final score" in text or "Can't have a match" in text:
-                break
-    finally:
-        try:
-            os.killpg(proc.pid, signal.SIGTERM)
-            time.sleep(1)
-            os.killpg(proc.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        proc.wait()
-        log.close()
-
-    out = open(log_path, errors="replace").read()
-    faults = []
-    if "Can't have a match" in out:
-        faults.append("xboard refused the match (a stale ~/.xboardrc is the likely cause)")
-    score = re.search(r"final score (\S+)", out)
-    games = parse_games(pgn)
-    ours = "Velmarch"
-    wins = losses = draws = 0
-    for number, (white, black, result, comment) in enumerate(games, 1):
-        we_are_white = white.startswith(ours)
-        if result == "1/2-1/2":
-            draws += 1
-        elif result in ("1-0", "0-1"):
-            if (result == "1-0") == we_are_white:
-                wins += 1
-            else:
-                losses += 1
-                if "on time" in comment or "time forfeit" in comment.lower():
-                    faults.append("game %d: lost on time (%s)" % (number, comment))
-        else:
-            faults.append("game %d: unfinished (%s %s)" % (number, result, comment))
-        lowered = comment.lower()
-        for word in ("illegal", "crash", "disconnect", "exited", "false", "stalled"):
-            if word in lowered:
-                faults.append("game %d: %s" % (number, comment))
-                break
-    if len(games) < args.games:
-        faults.append("only %d of %d games finished" % (len(games), args.games))
-    try:
-        debug_lines = open(debug, errors="replace").read().splitlines()
-    except OSError:
-        debug_lines = []
-        faults.append("no debug file")
-    for line in debug_lines:
-        if re.search(r"illegal move|Illegal move", line):
-            faults.append("debug: " + line.strip())
-        elif line.startswith("<first") and re.search(r":\s*(Error|feature .*rejected)", line):
-            faults.append("debug: " + line.strip())
-        elif "protocol" in line.lower() and "error" in line.lower():
-            faults.append("debug: " + line.strip())
+    match = play_match(args.binary, args.source, args.games, args.minutes, args.moves,
+                       args.increment, work)
+    wins, losses, draws = tally(match["games"])
     print("xboard match: %d games, Velmarch %d wins, %d losses, %d draws%s" %
-          (len(games), wins, losses, draws, (" (xboard: %s)" % score.group(1)) if score else ""))
-    for number, (white, black, result, comment) in enumerate(games, 1):
+          (len(match["games"]), wins, losses, draws,
+           (" (xboard: %s)" % match["score"]) if match["score"] else ""))
+    rss = match["rss"]
+    for number, (white, black, result, comment) in enumerate(match["games"], 1):
         size = ("  resident %d KiB" % rss[number - 1]) if number <= len(rss) and rss[number - 1] else ""
         print("  game %d: %s - %s %s {%s}%s" % (number, white, black, result, comment, size))
-    for fault in faults[:50]:
-        print("FAULT " + fault)
+    for game, kind, text in match["faults"][:50]:
+        print("FAULT %s: %s" % (kind, text))
     print("files kept in %s" % work)
-    return 1 if faults else 0
+    return 1 if match["faults"] else 0
 
 
 if __name__ == "__main__":
