@@ -3,6 +3,7 @@
 // program's own moves are searched as usual; input is always waiting, so each search stops
 // at its first clock check, as it does when a front end sends a command while it thinks.
 //
+// The shipped opening book is compiled once, so the program plays book moves and lists them.
 // Game and list files are written under fixed names, and a '/' in the input becomes '_', so
 // that a typed file name can only name a file in the private working directory.
 
@@ -11,7 +12,7 @@
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::setUpWorld();
+  fuzz::setUpWorld("misc/velmarch.book");
   fuzz::InWorkDirectory here;
   fuzz::resetWorld();
   std::strcpy(saveFileName, "fuzz.game");
