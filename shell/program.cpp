@@ -75,13 +75,14 @@ bool copyName(char* buffer, const char* name) {
 
 // minutes[:seconds] or a plain number, from the start of text; false for a negative or
 // too large time.
-bool readMinutesAndSeconds(const char* text, long long& minutes, long long& seconds, bool& withColon) {
+bool readMinutesAndSeconds(const char* text, long long& minutes, long long& seconds,
+                           bool& withColon) {
   const char* end = nullptr;
   minutes = leadingNumber(text, &end);
   withColon = *end == ':';
   seconds = withColon ? leadingNumber(end + 1) : 0;
-  return minutes >= 0 && seconds >= 0 && minutes <= MAX_PERIOD_SECONDS && seconds <= MAX_PERIOD_SECONDS &&
-         60 * minutes + seconds <= MAX_PERIOD_SECONDS;
+  return minutes >= 0 && seconds >= 0 && minutes <= MAX_PERIOD_SECONDS &&
+         seconds <= MAX_PERIOD_SECONDS && 60 * minutes + seconds <= MAX_PERIOD_SECONDS;
 }
 
 void ignoreTermination() {
@@ -95,7 +96,8 @@ bool firstGameDone = false;
 
 }  // namespace
 
-StartAction readOptions(int argc, char** argv, int first, StartOptions& options, StartRequest& request) {
+StartAction readOptions(int argc, char** argv, int first, StartOptions& options,
+                        StartRequest& request) {
   request = StartRequest{};
   auto act = [&request](StartAction action) { return request.action = action; };
   int i = first;
@@ -124,7 +126,8 @@ StartAction readOptions(int argc, char** argv, int first, StartOptions& options,
       default:
         break;
     }
-    if (std::strchr("ABHPSTbclrs", letter) == nullptr || letter == '\0') return act(StartAction::RefuseOption);
+    if (std::strchr("ABHPSTbclrs", letter) == nullptr || letter == '\0')
+      return act(StartAction::RefuseOption);
     // Value options: without a value, option processing ends; -c without its count would
     // start a game nobody asked for, so it is refused.
     if (i + 1 >= argc) {
@@ -142,7 +145,8 @@ StartAction readOptions(int argc, char** argv, int first, StartOptions& options,
       case 'S': {
         // The book file holds 12 bytes a slot, its size counted in 32 bits.
         const long long slots = leadingNumber(value);
-        if (slots < 1 || slots > INT32_MAX / BOOK_RECORD_SIZE) return act(StartAction::RefuseOption);
+        if (slots < 1 || slots > INT32_MAX / BOOK_RECORD_SIZE)
+          return act(StartAction::RefuseOption);
         bookSize = static_cast<int32_t>(slots);
         break;
       }
@@ -161,7 +165,9 @@ StartAction readOptions(int argc, char** argv, int first, StartOptions& options,
       case 'l':
         if (!copyName(listFileName, value)) return act(StartAction::RefuseOption);
         break;
-      case 'r': ttableProbeLimit = static_cast<int32_t>(clamp(leadingNumber(value), -1000000000LL, 7)); break;
+      case 'r':
+        ttableProbeLimit = static_cast<int32_t>(clamp(leadingNumber(value), -1000000000LL, 7));
+        break;
       case 's':
         if (!copyName(saveFileName, value)) return act(StartAction::RefuseOption);
         break;
@@ -177,7 +183,8 @@ TimeArgumentsFault readTimeArguments(int count, char** arguments) {
   if (count == 1) {
     long long first = 0, second = 0;
     bool withColon = false;
-    if (!readMinutesAndSeconds(arguments[0], first, second, withColon)) return TimeArgumentsFault::WrongCount;
+    if (!readMinutesAndSeconds(arguments[0], first, second, withColon))
+      return TimeArgumentsFault::WrongCount;
     // A plain number is seconds; m:s is minutes and seconds.
     MaxResponseTime = static_cast<int32_t>(withColon ? first * 6000 + second * 100 : first * 100);
     tcMoves[0] = tcMinutes[0] = tcSeconds[0] = tcIncrement[0] = 0;
@@ -189,10 +196,12 @@ TimeArgumentsFault readTimeArguments(int count, char** arguments) {
   for (int k = 0; k < count / 2; ++k) {
     moves[k] = leadingNumber(arguments[2 * k]);
     bool withColon = false;
-    const bool fits = readMinutesAndSeconds(arguments[2 * k + 1], minutes[k], seconds[k], withColon) &&
-                      moves[k] >= 0 && moves[k] <= MAX_PERIOD_MOVES;
+    const bool fits =
+        readMinutesAndSeconds(arguments[2 * k + 1], minutes[k], seconds[k], withColon) &&
+        moves[k] >= 0 && moves[k] <= MAX_PERIOD_MOVES;
     if (!fits) return TimeArgumentsFault::WrongCount;
-    if (k > 0 && (moves[k] == 0 || (minutes[k] == 0 && seconds[k] == 0))) return TimeArgumentsFault::WrongPair;
+    if (k > 0 && (moves[k] == 0 || (minutes[k] == 0 && seconds[k] == 0)))
+      return TimeArgumentsFault::WrongPair;
   }
   for (int k = 0; k < count / 2; ++k) {
     tcMoves[k] = static_cast<int32_t>(moves[k]);

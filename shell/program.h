@@ -32,7 +32,8 @@ struct StartRequest {
 
 // Reads the options from argument first on into the start-up configuration and options,
 // up to the first argument that is no option or the first action, without acting on it.
-StartAction readOptions(int argc, char** argv, int first, StartOptions& options, StartRequest& request);
+StartAction readOptions(int argc, char** argv, int first, StartOptions& options,
+                        StartRequest& request);
 
 enum class TimeArgumentsFault {
   None,

@@ -28,11 +28,13 @@ void askAlong(std::initializer_list<const char*> line) {
     generateLegalMoves(side, 1);
     bookMissesLeft = 8;
     probeBook(side);
-    fuzz::expect(predictedReply == 0 || ((predictedReply >> 8) < 64 && (predictedReply & 0xff) < 64),
-                 "the book predicts a reply off the board");
+    fuzz::expect(
+        predictedReply == 0 || ((predictedReply >> 8) < 64 && (predictedReply & 0xff) < 64),
+        "the book predicts a reply off the board");
     // probeBook reorders the root moves: find the move of the line again.
     generateLegalMoves(side, 1);
-    const int from = (text[1] - '1') * 8 + (text[0] - 'a'), to = (text[3] - '1') * 8 + (text[2] - 'a');
+    const int from = (text[1] - '1') * 8 + (text[0] - 'a'),
+              to = (text[3] - '1') * 8 + (text[2] - 'a');
     int found = -1;
     for (int i = plyStart[1]; i < plyStart[2]; ++i)
       if (moveTree[i].from == from && moveTree[i].to == to) found = i;

@@ -24,7 +24,8 @@ void checkFault(CatalogueFault fault, const CatalogueProblem& problem) {
   fuzz::expect(std::memchr(problem.line, '\0', sizeof problem.line) != nullptr,
                "the line of a format error is not terminated");
   if (fault == CatalogueFault::BadSeparators)
-    fuzz::expect(std::strchr(problem.line, '\n') == nullptr, "the line of a format error keeps its line end");
+    fuzz::expect(std::strchr(problem.line, '\n') == nullptr,
+                 "the line of a format error keeps its line end");
   if (fault == CatalogueFault::FormatMismatch)
     fuzz::expect(problem.messageNumber >= 0 && problem.messageNumber < CATALOGUE_SIZE,
                  "a format fault names no message");
@@ -80,7 +81,9 @@ void positionEntry() {
   for (int rank = 7; rank >= 0; --rank) {
     for (int file = 0; file < 8; ++file) {
       int square = rank * 8 + file;
-      board += colorAt[square] == NEUTRAL ? "." : letter(colorAt[square] == WHITE ? 1 : 2, pieceAt[square]);
+      board += colorAt[square] == NEUTRAL
+                   ? "."
+                   : letter(colorAt[square] == WHITE ? 1 : 2, pieceAt[square]);
     }
     board += "\n";
   }
@@ -89,7 +92,8 @@ void positionEntry() {
 
   // Clear, place two kings and a rook for each side, toggle castling, end.
   std::string words = first(28) + "\n";
-  for (const char* square : {"e1", "a1", "h1"}) words += "x" + letter(1, 6) + letter(2, 4) + square + "\n";
+  for (const char* square : {"e1", "a1", "h1"})
+    words += "x" + letter(1, 6) + letter(2, 4) + square + "\n";
   words += first(136) + "\n";
   words += letter(2, 6) + "e8\n" + letter(2, 4) + "a8\n" + first(5) + "\n" + first(6) + "\n";
   for (int k = PAWN; k <= KING; ++k) words += letter(1, k) + "d4\n" + letter(2, k) + "d5\n";

@@ -4,12 +4,14 @@
 // at its first clock check, as it does when a front end sends a command while it thinks.
 //
 // The shipped opening book is compiled once, so the program plays book moves and lists them.
+// The game as the session leaves it must save and load again unchanged.
 // Game and list files are written under fixed names, and a '/' in the input becomes '_', so
 // that a typed file name can only name a file in the private working directory.
 
 #include <vector>
 
 #include "fuzz_support.h"
+#include "shell/gamefile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::setUpWorld("misc/velmarch.book");
@@ -27,5 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::expect(gameLength >= 0 && gameLength <= MAX_GAME_MOVES, "game length out of range");
   fuzz::expectConsistent("the position's derived values disagree with its board");
   fuzz::expect(computerSide == (opponentSide ^ 1), "both sides are the same colour");
+
+  // The game as the session left it is saved and loaded again.
+  const fuzz::GameImage played = fuzz::GameImage::take();
+  fuzz::expect(saveGameAs("end.game"), "the game cannot be saved");
+  loadGameFrom("end.game");
+  fuzz::expect(fuzz::GameImage::take() == played, "a game saved and loaded again is another game");
   return 0;
 }

@@ -41,9 +41,10 @@ struct Snapshot {
     return s;
   }
   bool operator==(const Snapshot& o) const {
-    return std::memcmp(pieces, o.pieces, sizeof pieces) == 0 && std::memcmp(colors, o.colors, sizeof colors) == 0 &&
-           std::memcmp(moved, o.moved, sizeof moved) == 0 && key == o.key && check == o.check && ep == o.ep &&
-           length == o.length;
+    return std::memcmp(pieces, o.pieces, sizeof pieces) == 0 &&
+           std::memcmp(colors, o.colors, sizeof colors) == 0 &&
+           std::memcmp(moved, o.moved, sizeof moved) == 0 && key == o.key && check == o.check &&
+           ep == o.ep && length == o.length;
   }
 };
 
@@ -72,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   int side = WHITE;
   std::string error;
-  if (!setupFromFen(POSITIONS[data[0] % POSITION_COUNT], side, error)) fuzz::fault("a position of the table is refused");
+  if (!setupFromFen(POSITIONS[data[0] % POSITION_COUNT], side, error))
+    fuzz::fault("a position of the table is refused");
   opponentSide = side;
   computerSide = side ^ 1;
   sideToMove = side;
@@ -101,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::expectConsistent("the position's derived values disagree with its board");
 
     const Move read = textToMove(word.c_str(), side);
-    fuzz::expect(read == 0 || ((read >> 8) < 64 && (read & 0xff) < 64), "a game-file move text reads off the board");
+    fuzz::expect(read == 0 || ((read >> 8) < 64 && (read & 0xff) < 64),
+                 "a game-file move text reads off the board");
   }
 
   while (gameLength > 0) takeBackMove();

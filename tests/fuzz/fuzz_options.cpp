@@ -28,8 +28,10 @@ void checkConfiguration() {
   fuzz::expect(bookSize >= 1 && bookSize <= INT32_MAX / BOOK_RECORD_SIZE, "bookSize out of range");
   fuzz::expect(ttableSize > 8000 && ttableSize <= (1u << 30), "ttableSize out of range");
   fuzz::expect(ttableProbeLimit <= 7, "ttableProbeLimit above 7");
-  fuzz::expect(std::memchr(saveFileName, '\0', FILE_NAME_BUFFER) != nullptr, "saveFileName unterminated");
-  fuzz::expect(std::memchr(listFileName, '\0', FILE_NAME_BUFFER) != nullptr, "listFileName unterminated");
+  fuzz::expect(std::memchr(saveFileName, '\0', FILE_NAME_BUFFER) != nullptr,
+               "saveFileName unterminated");
+  fuzz::expect(std::memchr(listFileName, '\0', FILE_NAME_BUFFER) != nullptr,
+               "listFileName unterminated");
   fuzz::expect(MaxResponseTime >= 0, "negative time per move");
   fuzz::expect(tcPeriods >= 1 && tcPeriods <= 3, "period count out of range");
   for (int k = 0; k < tcPeriods; ++k)
@@ -70,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (action == StartAction::CreatePositionFile)
     fuzz::expect(request.positionRecords >= 1, "-c asks for no record at all");
   if (action == StartAction::Play) {
-    fuzz::expect(request.nextArgument >= 1 && request.nextArgument <= argc, "time arguments outside argv");
+    fuzz::expect(request.nextArgument >= 1 && request.nextArgument <= argc,
+                 "time arguments outside argv");
     MaxResponseTime = 0;
     tcMoves[0] = 40, tcMinutes[0] = 5, tcSeconds[0] = 0, tcIncrement[0] = 0;
     tcPeriods = 1;

@@ -17,7 +17,8 @@ void probeAndStore(int side, int depthWanted, int ply) {
   int alpha = -200, beta = 200, score = 0;
   const Move predicted = predictedMove;
   if (probeFile(side, depthWanted, ply, alpha, beta, score))
-    fuzz::expect(score >= -32768 - ply && score <= 32767 + ply, "a probed score out of the stored range");
+    fuzz::expect(score >= -32768 - ply && score <= 32767 + ply,
+                 "a probed score out of the stored range");
   predictedMove = predicted;
   storeFile(side, 35, depthWanted + 1, ply, -200, 200, 12, 28);
   storeFile(side, 9990, depthWanted + 2, ply, -200, 200, 6, 21);

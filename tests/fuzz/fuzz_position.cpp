@@ -33,10 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       char typed[MOVE_TEXT_SIZE];
       std::memcpy(typed, coordinateText, sizeof typed);
       Move move = 0;
-      fuzz::expect(parseTypedMove(typed, PARSE_TRY, move) == 1, "the coordinate text of a legal move is refused");
+      fuzz::expect(parseTypedMove(typed, PARSE_TRY, move) == 1,
+                   "the coordinate text of a legal move is refused");
       fuzz::expect(colorAt[moves[i].to] == opponentSide, "a coordinate text plays another move");
       parseTypedMove(typed, PARSE_TAKE_BACK, move);
-      fuzz::expect(hashKey == key && hashCheck == check, "a tried move taken back leaves another position");
+      fuzz::expect(hashKey == key && hashCheck == check,
+                   "a tried move taken back leaves another position");
     }
   }
   chooseMove(computerSide, CHOOSE_PLAY);

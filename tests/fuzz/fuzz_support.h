@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "book/compiler.h"
 #include "position/board.h"
@@ -78,6 +79,38 @@ inline void feedInput(const uint8_t* data, size_t size) {
 inline void feedInput(const std::string& text) {
   feedInput(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
+
+// Everything a game file keeps of the game in play.
+struct GameImage {
+  std::vector<int32_t> board;
+  std::vector<GameEntry> record;
+  int32_t values[12];
+
+  static GameImage take() {
+    GameImage g;
+    for (Square s = 0; s < 64; ++s)
+      g.board.insert(g.board.end(), {pieceAt[s], colorAt[s], movedCount[s]});
+    g.record.assign(gameRecord + 1, gameRecord + 1 + gameLength);
+    const int32_t values[12] = {gameLength,      lastIrreversible,  epSquare,
+                                computerSide,    opponentSide,      castled[WHITE],
+                                castled[BLACK],  timeControlActive, timeLeft[WHITE],
+                                timeLeft[BLACK], movesLeft[WHITE],  movesLeft[BLACK]};
+    std::memcpy(g.values, values, sizeof values);
+    return g;
+  }
+  bool operator==(const GameImage& o) const {
+    if (board != o.board || record.size() != o.record.size()) return false;
+    for (size_t i = 0; i < record.size(); ++i) {
+      const GameEntry &a = record[i], &b = o.record[i];
+      if (a.move != b.move || a.flags != b.flags || a.score != b.score || a.depth != b.depth ||
+          a.nodes != b.nodes || a.time != b.time || a.prevHashKey != b.prevHashKey ||
+          a.prevHashCheck != b.prevHashCheck || a.prevEpSquare != b.prevEpSquare ||
+          a.capturedPiece != b.capturedPiece || a.capturedColor != b.capturedColor)
+        return false;
+    }
+    return std::memcmp(values, o.values, sizeof values) == 0;
+  }
+};
 
 // The run-time values a reader may change, as they were once the world was set up.
 struct World {
@@ -202,7 +235,8 @@ inline void setUpWorld(const char* textBook = nullptr) {
   std::atexit(removeWorkDirectory);
   const std::string source = VELMARCH_SOURCE_DIR;
   std::error_code error;
-  std::filesystem::copy_file(source + "/misc/velmarch.lang", workDirectory() + "/velmarch.lan", error);
+  std::filesystem::copy_file(source + "/misc/velmarch.lang", workDirectory() + "/velmarch.lan",
+                             error);
   if (error) fault("cannot copy the language file");
   if (textBook != nullptr) {
     std::filesystem::copy_file(source + "/" + textBook, workDirectory() + "/velmarch.book", error);

@@ -18,7 +18,8 @@ int32_t recordsInFile() {
   int32_t used = 0;
   for (int64_t offset = BOOK_RECORD_SIZE; offset <= bookBytes; offset += BOOK_RECORD_SIZE) {
     BookRecord record;
-    if (!readBookRecord(offset, record)) fuzz::fault("a slot of the new binary book cannot be read");
+    if (!readBookRecord(offset, record))
+      fuzz::fault("a slot of the new binary book cannot be read");
     if (record.move != 0) ++used;
   }
   return used;
@@ -26,7 +27,8 @@ int32_t recordsInFile() {
 
 bool atStart() {
   for (Square s = 0; s < 64; ++s)
-    if (pieceAt[s] != initialPieces[s] || colorAt[s] != initialColors[s] || movedCount[s] != 0) return false;
+    if (pieceAt[s] != initialPieces[s] || colorAt[s] != initialColors[s] || movedCount[s] != 0)
+      return false;
   return gameLength == 0 && opponentSide == WHITE && computerSide == BLACK;
 }
 
@@ -61,15 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::writeFile("velmarch.book", data, size);
 
   fuzz::expect(openBook(), "a new binary book has a bad format");
-  fuzz::expect(bookSlots == SLOTS && bookBytes == SLOTS * BOOK_RECORD_SIZE, "the new book has the wrong size");
+  fuzz::expect(bookSlots == SLOTS && bookBytes == SLOTS * BOOK_RECORD_SIZE,
+               "the new book has the wrong size");
   fuzz::expect(bookUsed >= 0 && bookUsed <= SLOTS, "more records than slots");
-  fuzz::expect(recordsInFile() == bookUsed, "the header's record count disagrees with the slots in use");
+  fuzz::expect(recordsInFile() == bookUsed,
+               "the header's record count disagrees with the slots in use");
   fuzz::expect(atStart(), "the board is not back at the start after compiling");
   const int32_t firstUsed = bookUsed;
 
   fuzz::expect(openBook(), "a compiled binary book has a bad format");
   fuzz::expect(bookUsed == firstUsed, "a second merge of the same text adds records");
-  fuzz::expect(recordsInFile() == bookUsed, "the header's record count disagrees after the second merge");
+  fuzz::expect(recordsInFile() == bookUsed,
+               "the header's record count disagrees after the second merge");
   askTheBook();
 
   std::remove("velmarch.book");

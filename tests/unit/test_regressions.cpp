@@ -166,7 +166,7 @@ TEST(Options, TheOptionReaderHandsBackTheActionInsteadOfTakingIt) {
     std::vector<std::string> words;
     StartAction action;
     int64_t records;  // -c
-    int next;  // Play: the first time-control argument
+    int next;         // Play: the first time-control argument
   };
   const std::string longName(FILE_NAME_BUFFER, 'n');
   const Case cases[] = {
@@ -191,7 +191,8 @@ TEST(Options, TheOptionReaderHandsBackTheActionInsteadOfTakingIt) {
     StartOptions options;
     StartRequest request;
     const std::string what = c.words.empty() ? "no options" : c.words[0];
-    EXPECT_EQ(readOptions(arguments.count(), arguments.vector(), 1, options, request), c.action) << what;
+    EXPECT_EQ(readOptions(arguments.count(), arguments.vector(), 1, options, request), c.action)
+        << what;
     EXPECT_EQ(request.action, c.action) << what;
     if (c.action == StartAction::CreatePositionFile) {
       EXPECT_EQ(request.positionRecords, c.records) << what;
@@ -204,10 +205,12 @@ TEST(Options, TheOptionReaderHandsBackTheActionInsteadOfTakingIt) {
 
 TEST(Options, ValuesAreReadIntoTheConfiguration) {
   Configuration keep;
-  Arguments arguments({"-a", "+h", "-x60", "-T", "100", "-r", "12", "-s", "game.txt", "-b", "lines.txt"});
+  Arguments arguments(
+      {"-a", "+h", "-x60", "-T", "100", "-r", "12", "-s", "game.txt", "-b", "lines.txt"});
   StartOptions options;
   StartRequest request;
-  ASSERT_EQ(readOptions(arguments.count(), arguments.vector(), 1, options, request), StartAction::Play);
+  ASSERT_EQ(readOptions(arguments.count(), arguments.vector(), 1, options, request),
+            StartAction::Play);
   EXPECT_EQ(options.noPonder, 0);
   EXPECT_EQ(options.useHash, 1);
   EXPECT_TRUE(options.windowGiven);
@@ -233,9 +236,11 @@ TEST(Options, TimeArgumentsWithAFaultChangeNothing) {
   };
   for (const Case& c : cases) {
     Configuration keep;
-    tcMoves[0] = 9, tcMinutes[0] = 9, tcMoves[1] = 7, tcMinutes[1] = 8, tcPeriods = 1, MaxResponseTime = 0;
+    tcMoves[0] = 9, tcMinutes[0] = 9, tcMoves[1] = 7, tcMinutes[1] = 8, tcPeriods = 1,
+    MaxResponseTime = 0;
     Arguments arguments(c.words);
-    EXPECT_EQ(readTimeArguments(arguments.count() - 1, arguments.vector() + 1), c.fault) << c.words.size();
+    EXPECT_EQ(readTimeArguments(arguments.count() - 1, arguments.vector() + 1), c.fault)
+        << c.words.size();
     EXPECT_EQ(tcMoves[0], 9);
     EXPECT_EQ(tcMinutes[0], 9);
     EXPECT_EQ(tcMoves[1], 7);
@@ -279,9 +284,9 @@ TEST_F(ReaderTest, ABinaryBookOfBadFormatIsReportedToTheCaller) {
     bool sound;
   };
   const Case cases[] = {
-      {std::string("\1\0\0\0\2\0\0\0\30\0\0", 11), false},  // short header
+      {std::string("\1\0\0\0\2\0\0\0\30\0\0", 11), false},    // short header
       {std::string("\1\0\0\0\2\0\0\0\31\0\0\0", 12), false},  // bytes not slots x 12
-      {std::string(12, '\0'), false},  // no slots
+      {std::string(12, '\0'), false},                         // no slots
       {twoSlots, true},
   };
   for (const Case& c : cases) {
