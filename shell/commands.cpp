@@ -122,6 +122,9 @@ const Command commands[] = {
        settings.computerPlaysBoth = settings.computerPlaysBoth ? 0 : 1;
        settings.forceMode = 0;
        iterationDepth = 0;
+       // A finished game gets no more moves. The main loop does not answer one, so each
+       // further word would move the same side again, on past the end of the record.
+       if (settings.gameOver) return Outcome::Leave;
        checkClock(CLOCK_RESTART);
        chooseMove(opponentSide, CHOOSE_PLAY);
        return Outcome::Leave;

@@ -277,9 +277,16 @@ struct InWorkDirectory {
   }
 };
 
-// Before each input: the values of the set-up world, a new game on the starting position,
-// empty standard input.
+// Before each input: no file left by an earlier input (only the language file and the binary
+// book of the set-up stay), the values of the set-up world, a new game on the starting
+// position, empty standard input.
 inline void resetWorld() {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(workDirectory(), ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "velmarch.lan" && name != "velmarch.dat")
+      std::filesystem::remove_all(entry.path(), ignored);
+  }
   feedInput(std::string());
   startWorld().give();
   closePositionFile();

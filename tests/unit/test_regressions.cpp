@@ -21,7 +21,9 @@
 #include "position/hashing.h"
 #include "search/clock.h"
 #include "shell/catalogue.h"
+#include "shell/commands.h"
 #include "shell/gamefile.h"
+#include "shell/input.h"
 #include "shell/notation.h"
 #include "shell/program.h"
 #include "shell/settings.h"
@@ -308,6 +310,43 @@ TEST_F(ReaderTest, ABinaryBookOfBadFormatIsReportedToTheCaller) {
   setupStartPosition();
 }
 
+// ---- Typed commands ------------------------------------------------------------------------
+
+// Standard input reads text, then ends.
+void feedInput(const std::string& text) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(ends[1]);
+  resetInput(ends[0]);
+}
+
+// fuzz_commands: once a game had ended (here by its 400th move), every "both" still made the
+// program move for the user's side. The main loop never answered, so each further word moved
+// the same side again: White played on alone until it took Black's king, and the record ran
+// on toward its end.
+// A game the user has taken to its 400th move in force mode; the program then replies with
+// the 401st, which ends it, and the rest of the session follows.
+void playFourHundredMoves(const std::string& rest) {
+  writeAll("velmarch.lan", shippedLanguage());
+  loadCatalogue(nullptr);
+  buildMoveTables();
+  buildDistanceTables();
+  startNewGame();
+  std::string session = "force\n";
+  for (int i = 0; i < 100; ++i) session += "Nf3\nNf6\nNg1\nNg8\n";
+  feedInput(session + "force\ngo\n" + rest + "quit\n");
+  runMainLoop();
+  resetInput(0);
+}
+
+TEST_F(ReaderTest, BothSidesPlaysNoMoveInAFinishedGame) {
+  playFourHundredMoves("both\nboth\nboth\n");
+  EXPECT_EQ(gameLength, MAX_GAME_MOVES + 1);
+  EXPECT_TRUE(settings.gameOver);
+  startNewGame();
+}
+
 // ---- Faults found in files of other parts ------------------------------------------------
 
 // fuzz_position: once a king is taken (a loaded position whose side not to move stands in
@@ -329,6 +368,21 @@ TEST_F(ReaderTest, DISABLED_TakingAKingIsNotRefusedForAnAttackThatIsNotThere) {
   EXPECT_EQ(parseTypedMove("a2b1q", PARSE_TRY, move), 1);
   parseTypedMove("", PARSE_TAKE_BACK, move);
   setupStartPosition();
+}
+
+// fuzz_commands: the 401st move of a game ended by the 400-move rule is saved, but the game
+// file reader takes no more than 400 moves (and no last irreversible move beyond 400), so
+// the game saved cannot be loaded again. The fault lies in the game file reader; enable this
+// test once it is mended.
+TEST_F(ReaderTest, DISABLED_AGameEndedByItsFourHundredthMoveLoadsAgain) {
+  playFourHundredMoves("");
+  ASSERT_EQ(gameLength, MAX_GAME_MOVES + 1);
+  ASSERT_TRUE(saveGameAs("long.gam"));
+  startNewGame();
+  loadGameFrom("long.gam");
+  std::remove("long.gam");
+  EXPECT_EQ(gameLength, MAX_GAME_MOVES + 1);
+  startNewGame();
 }
 
 }  // namespace
