@@ -11,6 +11,7 @@ Exits 0 when every game ended by a rule of chess or by adjudication with none of
 The soak script beside this one plays many such matches in parallel through play_match().
 """
 import argparse
+import json
 import os
 import re
 import shutil
@@ -163,39 +164,52 @@ def ending_faults(number, white, black, result, comment):
 
 def debug_faults(debug_lines):
     """Faults in xboard's debug file: moves refused by either engine or by xboard, error
-    replies, features xboard rejected. Each with the line xboard sent just before."""
-    faults = []
-    last_sent = {"first": "", "second": ""}
+    replies, features xboard rejected; each with the move xboard sent last. Returns (faults,
+    notes): what an engine says between the result of a game and the next game is only
+    noted (HoiChess refuses a move that arrives after it has seen the game end)."""
+    faults, notes = [], []
+    last_move = {"first": "", "second": ""}
+    over = {"first": False, "second": False}
     game = 1
     for line in debug_lines:
         sent = re.match(r"^\d+ >(first|second)\s*: (.*)$", line)
         said = re.match(r"^\d+ <(first|second)\s*: (.*)$", line)
         if sent:
-            last_sent[sent.group(1)] = sent.group(2)
-            if sent.group(1) == "first" and sent.group(2).startswith("rejected"):
-                faults.append((game, PROTOCOL, "xboard rejected a feature: " + sent.group(2)))
-            if sent.group(1) == "first" and sent.group(2).startswith("result"):
-                game += 1
+            engine, text = sent.groups()
+            if re.match(r"^[a-h][1-8][a-h][1-8][qrbn]?$", text):
+                last_move[engine] = text
+            elif text.startswith("result"):
+                over[engine] = True
+                game += engine == "first"
+            elif text == "new":
+                over[engine] = False
+            elif engine == "first" and text.startswith("rejected"):
+                faults.append((game, PROTOCOL, "xboard rejected a feature: " + text))
         elif said:
             engine, text = said.groups()
-            after = " (after %r)" % last_sent[engine]
-            if re.match(r"(Illegal move|Error)", text):
-                if engine == "first":
-                    faults.append((game, PROTOCOL, "%s answered %r%s" % (OURS, text, after)))
-                else:
-                    faults.append((game, ILLEGAL, "HoiChess refused %r%s" % (text, after)))
+            if not re.match(r"(Illegal move|Error)", text):
+                continue
+            after = " (the last move it was sent: %s)" % (last_move[engine] or "none")
+            if over[engine]:
+                notes.append((game - 1, "after the game %s said %r%s" %
+                              (OURS if engine == "first" else "HoiChess", text, after)))
+            elif engine == "first":
+                faults.append((game, PROTOCOL, "%s answered %r%s" % (OURS, text, after)))
+            else:
+                faults.append((game, ILLEGAL, "HoiChess refused %r%s" % (text, after)))
         elif re.search(r"illegal move", line, re.I):
             faults.append((game, ILLEGAL, "xboard: " + line.strip()))
         elif re.search(r"exited|terminated|broken pipe|protocol", line, re.I):
             faults.append((game, CRASH if "exit" in line or "termin" in line else PROTOCOL,
                            "xboard: " + line.strip()))
-    return faults
+    return faults, notes
 
 
 def play_match(binary, source, games, minutes, moves, increment, work, display=None):
     """Plays one match in its own directory work; returns a dict with the games (white,
     black, result, comment), the resident size of the engine after each game (KiB), the
-    engine processes seen, the faults (game, kind, text), the score and the directory."""
+    engine processes seen, the faults (game, kind, text), the notes (game, text), the score
+    and the directory."""
     binary = os.path.abspath(binary)
     os.makedirs(work, exist_ok=True)
     engine_dir = os.path.join(work, "engine")
@@ -206,7 +220,7 @@ def play_match(binary, source, games, minutes, moves, increment, work, display=N
         shutil.copy(book, os.path.join(engine_dir, "velmarch.book"))
     pgn = os.path.join(work, "games.pgn")
     debug = os.path.join(work, "debug.txt")
-    for stale in (pgn, debug, os.path.join(engine_dir, "velmarch.dat")):
+    for stale in (pgn, debug, os.path.join(work, "engine.json"), os.path.join(engine_dir, "velmarch.dat")):
         if os.path.exists(stale):
             os.remove(stale)
 
@@ -220,29 +234,49 @@ def play_match(binary, source, games, minutes, moves, increment, work, display=N
         command += ["-inc", str(increment)]
     per_game = 2 * 60 * (float(str(minutes).split(":")[0]) + 1) + 120 * float(increment or 0)
     rss, seen = play(command, work, games, per_game, binary, engine_dir)
+    with open(os.path.join(work, "engine.json"), "w") as record:
+        json.dump({"games": games, "rss": rss, "pids": seen}, record)
+    return analyse_match(work)
 
-    out = open(os.path.join(work, "xboard.out"), errors="replace").read()
+
+def analyse_match(work):
+    """The result of the match played in work, as play_match returns it, read from the files
+    it left there."""
+    try:
+        with open(os.path.join(work, "engine.json")) as record:
+            engine = json.load(record)
+    except (OSError, ValueError):
+        engine = {"games": None, "rss": [], "pids": []}
+    rss, seen = engine["rss"], engine["pids"]
+    try:
+        out = open(os.path.join(work, "xboard.out"), errors="replace").read()
+    except OSError:
+        out = ""
     faults = []
     if "Can't have a match" in out:
         faults.append((None, SETUP, "xboard refused the match (a stale ~/.xboardrc is the likely cause)"))
     if "Xvfb failed to start" in out:
         faults.append((None, SETUP, "Xvfb failed to start"))
-    played = parse_games(pgn)
+    played = parse_games(os.path.join(work, "games.pgn"))
     for number, game in enumerate(played, 1):
         faults.extend(ending_faults(number, *game))
+    games = engine["games"] or len(played)
     if len(played) < games and not any(kind == SETUP for _, kind, _ in faults):
         faults.append((None, UNFINISHED, "only %d of %d games finished" % (len(played), games)))
     if len(seen) > 1:
         faults.append((None, CRASH, "the engine was started %d times (processes %s)" %
                        (len(seen), " ".join(map(str, seen)))))
+    notes = []
     try:
-        faults.extend(debug_faults(open(debug, errors="replace").read().splitlines()))
+        with open(os.path.join(work, "debug.txt"), errors="replace") as debug:
+            found, notes = debug_faults(debug.read().splitlines())
+        faults.extend(found)
     except OSError:
         if not any(kind == SETUP for _, kind, _ in faults):
             faults.append((None, SETUP, "no debug file"))
     score = re.search(r"final score (\S+)", out)
-    return {"games": played, "rss": rss, "pids": seen, "faults": faults, "work": work,
-            "score": score.group(1) if score else None}
+    return {"games": played, "rss": rss, "pids": seen, "faults": faults, "notes": notes,
+            "work": work, "score": score.group(1) if score else None}
 
 
 def tally(games):
@@ -285,8 +319,10 @@ def main():
     for number, (white, black, result, comment) in enumerate(match["games"], 1):
         size = ("  resident %d KiB" % rss[number - 1]) if number <= len(rss) and rss[number - 1] else ""
         print("  game %d: %s - %s %s {%s}%s" % (number, white, black, result, comment, size))
+    for game, text in match["notes"]:
+        print("NOTE game %d: %s" % (game, text))
     for game, kind, text in match["faults"][:50]:
-        print("FAULT %s: %s" % (kind, text))
+        print("FAULT %s: %s%s" % (kind, "game %d: " % game if game else "", text))
     print("files kept in %s" % work)
     return 1 if match["faults"] else 0
 
