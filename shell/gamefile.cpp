@@ -26,6 +26,9 @@
 
 namespace {
 
+// The program's answer to the 400th move ends the game as its 401st, and is saved with it.
+constexpr int MAX_SAVED_MOVES = MAX_GAME_MOVES + 1;
+
 constexpr int FILE_LINE_BUFFER = 256;  // 255 characters and the terminator
 constexpr int HEADER_LINES = 6;  // lines 1 to 6 before the board
 constexpr int BOARD_LINES = 8;
@@ -191,7 +194,7 @@ struct SavedGame {
   int32_t colorAt[64];
   int32_t movedCount[64];
   int32_t length = 0;
-  GameEntry moves[MAX_GAME_MOVES + 1];
+  GameEntry moves[MAX_SAVED_MOVES + 1];
 };
 
 int kingDistance(Square a, Square b) {
@@ -225,7 +228,7 @@ bool readHeader(FILE* file, SavedGame& game, int& lineNumber) {
   if (first.atEnd()) return false;
   game.computerSide = first.here() == 'c' ? BLACK : WHITE;
   for (int i = 2; i < 5; ++i) first.skipWord();
-  if (!first.readInt(game.lastIrreversible, 0, MAX_GAME_MOVES)) return false;
+  if (!first.readInt(game.lastIrreversible, 0, MAX_SAVED_MOVES)) return false;
   first.skipWord();
   first.skipWord();
   if (!first.readInt(game.epSquare, -1, 63)) return false;
@@ -383,7 +386,7 @@ int checkMoves(SavedGame& game) {
   std::memcpy(colors, game.colorAt, sizeof colors);
   std::memcpy(moved, game.movedCount, sizeof moved);
   if (!plausibleEpSquare(pieces, colors, game.epSquare)) return game.length + 1;
-  bool irreversible[MAX_GAME_MOVES + 1] = {};
+  bool irreversible[MAX_SAVED_MOVES + 1] = {};
 
   for (int i = game.length; i >= 1; --i) {
     const GameEntry& entry = game.moves[i];
@@ -474,7 +477,7 @@ int readSavedGame(FILE* file, SavedGame& game) {
       trailingBlank = true;
       continue;
     }
-    if (trailingBlank || game.length >= MAX_GAME_MOVES) return lineNumber;
+    if (trailingBlank || game.length >= MAX_SAVED_MOVES) return lineNumber;
     if (!readMoveLine(line, game.moves[game.length + 1])) return lineNumber;
     ++game.length;
   }
