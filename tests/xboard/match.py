@@ -103,19 +103,29 @@ def parse_games(pgn_path):
     return games
 
 
+STALL_SECONDS = 300  # a match whose debug file stands still this long has stopped
+
+
 def play(command, work, games, seconds_per_game, binary, engine_dir):
-    """Runs xboard until the match is over or its time is up; returns the resident size of
-    the engine after each game and every engine process seen."""
+    """Runs xboard until the match is over, an engine is gone, nothing happens any more or
+    the time is up. Returns the resident size of the engine after each game, every engine
+    process seen, and why the match was stopped early (None when it was not)."""
     log_path = os.path.join(work, "xboard.out")
     pgn = os.path.join(work, "games.pgn")
-    rss, seen = [], []
+    debug = os.path.join(work, "debug.txt")
+    rss, seen, stopped = [], [], None
     with open(log_path, "w") as log:
         proc = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT, cwd=work,
                                 start_new_session=True)
-        deadline = time.time() + games * seconds_per_game + 120
+        allowed = games * seconds_per_game + 120
+        deadline = time.time() + allowed
         finished = 0
+        last_size, last_change = -1, time.time()
         try:
-            while time.time() < deadline and proc.poll() is None:
+            while proc.poll() is None:
+                if time.time() > deadline:
+                    stopped = "the match took longer than %d s" % allowed
+                    break
                 time.sleep(1)
                 pids = engine_pids(binary, engine_dir)
                 seen.extend(p for p in pids if p not in seen)
@@ -128,6 +138,17 @@ def play(command, work, games, seconds_per_game, binary, engine_dir):
                     text = out.read()
                 if "final score" in text or "Can't have a match" in text:
                     break
+                gone = re.search(r"^.*(first|second) chess program.*$", text, re.M)
+                if gone:
+                    stopped = "%s is gone (xboard: %s)" % (
+                        OURS if gone.group(1) == "first" else "HoiChess", gone.group(0).strip())
+                    break
+                size = os.path.getsize(debug) if os.path.exists(debug) else 0
+                if size != last_size:
+                    last_size, last_change = size, time.time()
+                elif time.time() - last_change > STALL_SECONDS:
+                    stopped = "nothing happened for %d s after game %d" % (STALL_SECONDS, finished)
+                    break
         finally:
             try:
                 os.killpg(proc.pid, signal.SIGTERM)
@@ -136,7 +157,7 @@ def play(command, work, games, seconds_per_game, binary, engine_dir):
             except ProcessLookupError:
                 pass
             proc.wait()
-    return rss, seen
+    return rss, seen, stopped
 
 
 def ending_faults(number, white, black, result, comment):
@@ -233,9 +254,9 @@ def play_match(binary, source, games, minutes, moves, increment, work, display=N
     if increment is not None:
         command += ["-inc", str(increment)]
     per_game = 2 * 60 * (float(str(minutes).split(":")[0]) + 1) + 120 * float(increment or 0)
-    rss, seen = play(command, work, games, per_game, binary, engine_dir)
+    rss, seen, stopped = play(command, work, games, per_game, binary, engine_dir)
     with open(os.path.join(work, "engine.json"), "w") as record:
-        json.dump({"games": games, "rss": rss, "pids": seen}, record)
+        json.dump({"games": games, "rss": rss, "pids": seen, "stopped": stopped}, record)
     return analyse_match(work)
 
 
@@ -247,7 +268,7 @@ def analyse_match(work):
             engine = json.load(record)
     except (OSError, ValueError):
         engine = {"games": None, "rss": [], "pids": []}
-    rss, seen = engine["rss"], engine["pids"]
+    rss, seen, stopped = engine["rss"], engine["pids"], engine.get("stopped")
     try:
         out = open(os.path.join(work, "xboard.out"), errors="replace").read()
     except OSError:
@@ -258,6 +279,9 @@ def analyse_match(work):
     if "Xvfb failed to start" in out:
         faults.append((None, SETUP, "Xvfb failed to start"))
     played = parse_games(os.path.join(work, "games.pgn"))
+    if stopped:
+        faults.append((len(played) + 1, CRASH if "gone" in stopped else UNFINISHED,
+                       "match stopped: " + stopped))
     for number, game in enumerate(played, 1):
         faults.extend(ending_faults(number, *game))
     games = engine["games"] or len(played)
