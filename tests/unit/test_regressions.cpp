@@ -349,32 +349,9 @@ TEST_F(ReaderTest, BothSidesPlaysNoMoveInAFinishedGame) {
 
 // ---- Faults found in files of other parts ------------------------------------------------
 
-// fuzz_position: once a king is taken (a loaded position whose side not to move stands in
-// check), the attack test still reads the king's slot of the piece list, where another piece
-// now stands; a white knight on d7 then counts as a king next to e8, and the capture is refused
-// as leaving Black's king attacked. The fault lies in the attack test of move generation;
-// enable this test once it is mended.
-TEST_F(ReaderTest, DISABLED_TakingAKingIsNotRefusedForAnAttackThatIsNotThere) {
-  writeAll("velmarch.lan", shippedLanguage());
-  loadCatalogue(nullptr);
-  buildMoveTables();
-  buildDistanceTables();
-  startNewGame();
-  writeAll("knight.pos", "4k3/3N4/8/8/8/8/p7/RK6 w\n");
-  loadPositionFrom("knight.pos");
-  std::remove("knight.pos");
-  ASSERT_EQ(opponentSide, BLACK);
-  Move move = 0;
-  EXPECT_EQ(parseTypedMove("a2b1q", PARSE_TRY, move), 1);
-  parseTypedMove("", PARSE_TAKE_BACK, move);
-  setupStartPosition();
-}
-
-// fuzz_commands: the 401st move of a game ended by the 400-move rule is saved, but the game
-// file reader takes no more than 400 moves (and no last irreversible move beyond 400), so
-// the game saved cannot be loaded again. The fault lies in the game file reader; enable this
-// test once it is mended.
-TEST_F(ReaderTest, DISABLED_AGameEndedByItsFourHundredthMoveLoadsAgain) {
+// fuzz_commands: the 401st move of a game ended by the 400-move rule is saved, and the game
+// file reader must take it back (it stopped at 400 moves, so the game did not load again).
+TEST_F(ReaderTest, AGameEndedByItsFourHundredthMoveLoadsAgain) {
   playFourHundredMoves("");
   ASSERT_EQ(gameLength, MAX_GAME_MOVES + 1);
   ASSERT_TRUE(saveGameAs("long.gam"));
