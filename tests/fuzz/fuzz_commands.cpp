@@ -31,14 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::expectConsistent("the position's derived values disagree with its board");
   fuzz::expect(computerSide == (opponentSide ^ 1), "both sides are the same colour");
 
-  // The game as the session left it is saved and loaded again. Not yet a game of 401 moves:
-  // the game file reader takes no more than 400 (nor a last irreversible move beyond 400).
+  // The game as the session left it is saved and loaded again.
   const fuzz::GameImage played = fuzz::GameImage::take();
   fuzz::expect(saveGameAs("end.game"), "the game cannot be saved");
-  if (gameLength <= MAX_GAME_MOVES) {
-    loadGameFrom("end.game");
-    fuzz::expect(fuzz::GameImage::take() == played,
-                 "a game saved and loaded again is another game");
-  }
+  loadGameFrom("end.game");
+  fuzz::expect(fuzz::GameImage::take() == played, "a game saved and loaded again is another game");
   return 0;
 }
