@@ -42,9 +42,17 @@ constexpr FormatUse FORMAT_USES[] = {
     {219, "s"}, {230, "siii"},
 };
 
+// Moves p past a width or precision; false when it has more than two digits.
+bool skipSmallNumber(const char*& p) {
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) ++digits;
+  return digits <= 2;
+}
+
 // True when every conversion of format takes the next of the values, of the right type.
 // Fewer conversions than values is fine (printf ignores the rest); "%%" is always fine.
-// Flags, a width and a precision are allowed; '*', positional arguments and %n are not.
+// Flags, a width and a precision of at most two digits are allowed (a huge width would print
+// without end); '*', positional arguments and %n are not.
 bool formatFits(const char* format, const char* values) {
   int next = 0;
   const int valueCount = static_cast<int>(std::strlen(values));
@@ -53,10 +61,10 @@ bool formatFits(const char* format, const char* values) {
     ++p;
     if (*p == '%') continue;
     while (*p != '\0' && std::strchr("-+ #0'", *p) != nullptr) ++p;
-    while (*p >= '0' && *p <= '9') ++p;
+    if (!skipSmallNumber(p)) return false;
     if (*p == '.') {
       ++p;
-      while (*p >= '0' && *p <= '9') ++p;
+      if (!skipSmallNumber(p)) return false;
     }
     int longs = 0, shorts = 0;
     while (*p == 'l') ++longs, ++p;
