@@ -31,7 +31,6 @@ constexpr int MAX_SAVED_MOVES = MAX_GAME_MOVES + 1;
 
 constexpr int FILE_LINE_BUFFER = 256;  // 255 characters and the terminator
 constexpr int HEADER_LINES = 6;  // lines 1 to 6 before the board
-constexpr int BOARD_LINES = 8;
 constexpr int GAP_LINES = 3;  // file letters and the two heading lines before the moves
 constexpr uint16_t KNOWN_FLAGS =
     PROMOTE_PIECE | PROMOTE | CASTLE | EN_PASSANT | EXACT | PAWN_ADVANCE | CAPTURE | DRAW | BOOK;
