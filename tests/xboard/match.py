@@ -35,7 +35,7 @@ SETUP = "match not played"
 KINDS = (ILLEGAL, CRASH, PROTOCOL, TIME_LOSS, UNFINISHED, SETUP)
 
 # Game endings that are the rules of chess or a fair adjudication.
-NORMAL_ENDINGS = ("checkmate", "mate", "stalemate", "repetition", "50-move", "fifty",
+NORMAL_ENDINGS = ("checkmate", "mate", "stalemate", "repetition", "50-move", "50 move", "move rule", "fifty",
                   "insufficient", "resign", "draw", "material")
 
 
