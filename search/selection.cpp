@@ -357,8 +357,9 @@ void chooseMove(int side, int mode) {
 
   // 20. A draw of any kind ends the game, and so does the move limit.
   iterationDepth = 0;
-  if ((chosen.flags & DRAW) || gameLength >= MAX_GAME_MOVES)
+  if ((chosen.flags & DRAW) || gameLength >= MAX_GAME_MOVES) {
     settings.gameOver = 1;
-  else
+    predictedReply = 0;  // nothing to think about on the opponent's time
+  } else
     sideToMove = side ^ 1;
 }

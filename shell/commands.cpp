@@ -190,7 +190,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' ||
 // While the user thinks, the program plays the reply it expects and searches the position
 // behind it until input arrives; the move is then taken back.
 void thinkInBackground() {
-  if (predictedReply == 0 || settings.noPonder || settings.forceMode) return;
+  if (predictedReply == 0 || settings.noPonder || settings.forceMode || settings.gameOver) return;
   const int from = moveFrom(predictedReply), to = moveTo(predictedReply);
   // A promotion cannot be named without its piece, so it is not pondered.
   if (pieceAt[from] == PAWN && (rankOf(to) == 0 || rankOf(to) == 7)) return;

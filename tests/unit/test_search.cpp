@@ -312,6 +312,21 @@ TEST_F(SearchTest, TheFourHundredthMoveEndsTheGameAsADraw) {
   EXPECT_TRUE(moveTree[0].flags & DRAW);
   EXPECT_EQ(resultText, message(80));
   EXPECT_TRUE(settings.gameOver);
+  EXPECT_EQ(predictedReply, 0);
+  EXPECT_NE(out.find("1/2-1/2 {Draw}"), std::string::npos) << out;
+}
+
+TEST_F(SearchTest, TakingTheLastPieceDrawsAndLeavesNoReplyToThinkAbout) {
+  // Bare kings after Kxd2: the game is over, so nothing is pondered on the opponent's time.
+  const int side = setUp("8/8/8/4k3/8/8/3n4/4K3 w - - 0 1", 3);
+  computerSide = side;
+  opponentSide = side ^ 1;
+  const std::string out = choose(side);
+  EXPECT_EQ(gameRecord[gameLength].move, code("e1d2"));
+  EXPECT_TRUE(moveTree[0].flags & DRAW);
+  EXPECT_EQ(resultText, message(224));
+  EXPECT_TRUE(settings.gameOver);
+  EXPECT_EQ(predictedReply, 0);
   EXPECT_NE(out.find("1/2-1/2 {Draw}"), std::string::npos) << out;
 }
 
