@@ -100,6 +100,9 @@ Square rootDestination(int side) {
   return gameLength > 0 ? moveTo(gameRecord[gameLength].move) : pieceSquares[side][0];
 }
 
+// A hundred half-moves without a capture or a pawn move lie behind the position.
+bool fiftyMovesBehind() { return gameLength - lastIrreversible > 99; }
+
 // Step 4: a fresh search of the position.
 void startFreshSearch(int side, int mode) {
   checkClock(CLOCK_RESTART);
@@ -212,7 +215,7 @@ void iterate(int side) {
 
   checkClock(CLOCK_SEARCH);
   // Another iteration takes about as long as all before it: stop past half the budget.
-  if ((moveTree[0].flags & EXACT) || rootRepetitions > 1 ||
+  if ((moveTree[0].flags & EXACT) || rootRepetitions > 1 || fiftyMovesBehind() ||
       (iterationDepth >= 2 && timeControlActive &&
        4 * int64_t{elapsedTime} > 2 * int64_t{ResponseTime} + ExtraTime))
     settings.searchStopped = 1;
@@ -291,11 +294,19 @@ void chooseMove(int side, int mode) {
   if (!bookHit) predictedReply = rootLine[1] != 0 ? rootLine[2] : 0;
   moveToText(chosen.from, chosen.to, chosen.flags);
 
-  // 10. Play the move, unless there is none or the position is already a third repetition.
+  // 10. Play the move, unless there is none or a draw already stands on the board: a third
+  //     repetition, or fifty moves each without a capture or a pawn move. Such a draw is
+  //     claimed, not played past, even by a move that would draw again; the opponent may
+  //     already count the game as over and refuse another move.
   bool played = false;
   const bool recordFull = gameLength >= GAME_RECORD_SIZE - 1;  // only after moves typed past 400
-  if (noMove || recordFull || (rootRepetitions > 1 && !(chosen.flags & DRAW))) {
+  const bool fiftyMovesStand = !noMove && fiftyMovesBehind();
+  if (noMove || recordFull || rootRepetitions > 1 || fiftyMovesStand) {
     if (!(chosen.flags & DRAW)) chosen.score = static_cast<int16_t>(rootScore);
+    if (fiftyMovesStand) {
+      chosen.flags |= DRAW_FLAGS;
+      resultText = message(58);
+    }
   } else {
     makeMove(side, chosen);
     played = true;

@@ -329,8 +329,9 @@ void feedInput(const std::string& text) {
 // program move for the user's side. The main loop never answered, so each further word moved
 // the same side again: White played on alone until it took Black's king, and the record ran
 // on toward its end.
-// A game the user has taken to its 400th move in force mode; the program then replies with
-// the 401st, which ends it, and the rest of the session follows.
+// A game the user has taken to its 400th move in force mode, ending with no draw standing on
+// the board (a draw there would be claimed without a move); the program then replies with the
+// 401st, which ends it, and the rest of the session follows.
 void playFourHundredMoves(const std::string& rest) {
   writeAll("velmarch.lan", shippedLanguage());
   loadCatalogue(nullptr);
@@ -338,7 +339,8 @@ void playFourHundredMoves(const std::string& rest) {
   buildDistanceTables();
   startNewGame();
   std::string session = "force\n";
-  for (int i = 0; i < 100; ++i) session += "Nf3\nNf6\nNg1\nNg8\n";
+  for (int i = 0; i < 98; ++i) session += "Nf3\nNf6\nNg1\nNg8\n";
+  session += "e4\ne5\nNf3\nNf6\nNg1\nNg8\nNf3\nNf6\n";
   feedInput(session + "force\ngo\n" + rest + "quit\n");
   runMainLoop();
   resetInput(0);

@@ -264,6 +264,56 @@ TEST_F(SearchTest, ThirdRepetitionOnTheBoardIsNotPlayedOnButDrawn) {
   EXPECT_EQ(out.find("... "), std::string::npos) << out;
 }
 
+// A draw that already stands when the program is to move is claimed, not played past, even
+// when the program's own choice would be a move that draws again: under a front end the
+// opponent may already count the game as over and refuse the move.
+TEST_F(SearchTest, ADrawStandingOnTheBoardIsClaimedWithoutAMove) {
+  struct Case {
+    const char* name;
+    const char* fen;
+    void (*prepare)();
+    bool fiftyMoves;  // the result text names the fifty-move rule
+  } cases[] = {
+      {"third repetition, a move that repeats again preferred",
+       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+       [] {
+         openWithKingsPawns(play);
+         const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+         for (int k = 0; k < 8; ++k) play(k % 2 == 0 ? WHITE : BLACK, shuffle[k % 4]);
+         contempt = -200;  // the program would gladly draw again with its own move
+       },
+       false},
+      {"a hundred half-moves without a capture or a pawn move", "8/8/8/4k3/8/8/P7/R3K3 w - - 0 1",
+       [] {
+         // The pawn could still move and start a new count, but the draw is there to claim.
+         gameLength = 101;
+         lastIrreversible = 1;
+         for (int n = 1; n <= gameLength; ++n) gameRecord[n] = GameEntry{};
+         contempt = 100;
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int side = setUp(c.fen, 3);
+    c.prepare();
+    const int before = gameLength;
+    computerSide = side;
+    opponentSide = side ^ 1;
+    const std::string out = choose(side);
+    contempt = 0;
+    EXPECT_EQ(gameLength, before);  // nothing played
+    EXPECT_EQ(moveTree[0].flags & DRAW_FLAGS, DRAW_FLAGS);
+    EXPECT_TRUE(settings.gameOver);
+    EXPECT_EQ(predictedReply, 0);
+    EXPECT_NE(out.find("1/2-1/2 {Draw}"), std::string::npos) << out;
+    EXPECT_EQ(out.find("... "), std::string::npos) << out;
+    if (c.fiftyMoves) {
+      EXPECT_EQ(resultText, message(58));
+    }
+  }
+}
+
 TEST_F(SearchTest, MoveIntoAThirdRepetitionIsScoredAsADraw) {
   setUp("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 3);
   openWithKingsPawns(play);
