@@ -239,9 +239,19 @@ void clearMoveTexts() {
   coordinateText[0] = shortText[0] = rankFormText[0] = fileFormText[0] = fullFormText[0] = '\0';
 }
 
-bool onlyKingsAndMinorMaterial() {
-  return settings.materialDraw && pawnMaterial[WHITE] == 0 && pawnMaterial[BLACK] == 0 &&
-         material[WHITE] < 1750 && material[BLACK] < 1750;
+// No sequence of moves can mate: no pawns, and a single minor piece at most against a bare
+// king, or a bishop each on squares of one colour. A minor piece each otherwise (a knight
+// against a bishop, say) can still mate with the loser's help, so that is no draw to declare:
+// a front end takes such a claim for a false one and forfeits the game.
+bool mateIsImpossible() {
+  if (!settings.materialDraw || pawnMaterial[WHITE] != 0 || pawnMaterial[BLACK] != 0 ||
+      material[WHITE] >= 1750 || material[BLACK] >= 1750)
+    return false;
+  // Each side has its king and at most one knight or bishop.
+  if (pieceCount[WHITE] == 0 || pieceCount[BLACK] == 0) return true;
+  const int white = pieceSquares[WHITE][1], black = pieceSquares[BLACK][1];
+  auto shade = [](int s) { return ((s & 7) + (s >> 3)) & 1; };
+  return pieceAt[white] == BISHOP && pieceAt[black] == BISHOP && shade(white) == shade(black);
 }
 
 }  // namespace
@@ -310,7 +320,7 @@ void chooseMove(int side, int mode) {
   } else {
     makeMove(side, chosen);
     played = true;
-    if (onlyKingsAndMinorMaterial()) {
+    if (mateIsImpossible()) {
       chosen.flags |= DRAW;
       resultText = message(224);
     } else if (pieceCount[WHITE] == 0 && pieceCount[BLACK] == 0) {

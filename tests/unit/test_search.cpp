@@ -380,6 +380,39 @@ TEST_F(SearchTest, TakingTheLastPieceDrawsAndLeavesNoReplyToThinkAbout) {
   EXPECT_NE(out.find("1/2-1/2 {Draw}"), std::string::npos) << out;
 }
 
+// The king takes a hanging piece (a checking bishop, where there is one) and leaves what the
+// case names. A draw is declared only where no mate is possible at all.
+TEST_F(SearchTest, InsufficientMaterialIsDeclaredOnlyWhereNoMateIsPossible) {
+  struct Case {
+    const char* fen;
+    bool drawn;
+    const char* left;
+  } cases[] = {
+      {"8/8/8/4k3/8/8/3n4/4K1N1 w - - 0 1", true, "a knight against a bare king"},
+      {"7b/8/8/4k3/8/8/3b4/4K3 w - - 0 1", true, "a bishop against a bare king"},
+      {"8/7b/8/4k3/8/8/3b4/4KB2 w - - 0 1", true, "bishops on squares of one colour"},
+      {"7b/8/8/4k3/8/8/3b4/4KB2 w - - 0 1", false, "bishops on squares of both colours"},
+      {"8/n7/8/4k3/8/8/3n4/4K2B w - - 0 1", false, "a bishop against a knight"},
+      {"n7/8/8/4k3/8/8/3n4/4K1N1 w - - 0 1", false, "a knight each"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.left);
+    const int side = setUp(c.fen, 3);
+    computerSide = side;
+    opponentSide = side ^ 1;
+    const std::string out = choose(side);
+    ASSERT_EQ(gameRecord[gameLength].move, code("e1d2"));
+    EXPECT_EQ(settings.gameOver != 0, c.drawn);
+    EXPECT_EQ((moveTree[0].flags & DRAW) != 0, c.drawn);
+    EXPECT_EQ(out.find("1/2-1/2 {Draw}") != std::string::npos, c.drawn) << out;
+    if (c.drawn) {
+      EXPECT_EQ(resultText, message(224));
+    } else {
+      EXPECT_EQ(sideToMove, side ^ 1);
+    }
+  }
+}
+
 TEST_F(SearchTest, ExcludedRootMoveIsNeverSearched) {
   const int side = setUp("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 3);
   prepareRoot(side);
