@@ -186,12 +186,19 @@ class Rules:
         return self.seen[self.key()] >= 3
 
     def bare_material(self):
-        """Neither side has more than one minor piece, and there are no pawns."""
+        """No mate is possible: no pawns, and a lone minor piece against a bare king, or a
+        bishop each on squares of one colour."""
+        minors = []
         for side in "wb":
-            pieces = [p[1] for p in self.board if p is not None and p[0] == side and p[1] != "k"]
-            if len(pieces) > 1 or any(p not in "nb" for p in pieces):
+            pieces = [(s, p[1]) for s, p in enumerate(self.board)
+                      if p is not None and p[0] == side and p[1] != "k"]
+            if len(pieces) > 1 or any(p not in "nb" for _, p in pieces):
                 return False
-        return True
+            minors += pieces
+        if len(minors) < 2:
+            return True
+        shades = {(s % 8 + s // 8) % 2 for s, _ in minors}
+        return all(p == "b" for _, p in minors) and len(shades) == 1
 
 
 def finish(engine):
