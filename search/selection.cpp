@@ -244,8 +244,8 @@ void clearMoveTexts() {
 // against a bishop, say) can still mate with the loser's help, so that is no draw to declare:
 // a front end takes such a claim for a false one and forfeits the game.
 bool mateIsImpossible() {
-  if (!settings.materialDraw || pawnMaterial[WHITE] != 0 || pawnMaterial[BLACK] != 0 ||
-      material[WHITE] >= 1750 || material[BLACK] >= 1750)
+  if (pawnMaterial[WHITE] != 0 || pawnMaterial[BLACK] != 0 || material[WHITE] >= 1750 ||
+      material[BLACK] >= 1750)
     return false;
   // Each side has its king and at most one knight or bishop.
   if (pieceCount[WHITE] == 0 || pieceCount[BLACK] == 0) return true;
@@ -320,7 +320,7 @@ void chooseMove(int side, int mode) {
   } else {
     makeMove(side, chosen);
     played = true;
-    if (mateIsImpossible()) {
+    if (settings.materialDraw && mateIsImpossible()) {
       chosen.flags |= DRAW;
       resultText = message(224);
     } else if (pieceCount[WHITE] == 0 && pieceCount[BLACK] == 0) {
@@ -381,6 +381,7 @@ void chooseMove(int side, int mode) {
   if ((chosen.flags & DRAW) || gameLength >= MAX_GAME_MOVES) {
     settings.gameOver = 1;
     predictedReply = 0;  // nothing to think about on the opponent's time
-  } else
+  } else {
     sideToMove = side ^ 1;
+  }
 }
