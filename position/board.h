@@ -26,6 +26,11 @@ extern uint32_t hashCheck;  // verifies a match
 extern GameEntry gameRecord[GAME_RECORD_SIZE];  // entries 1..gameLength in use
 extern int32_t gameLength;
 extern int32_t lastIrreversible;
+
+// A hundred half-moves without a capture or a pawn move lie behind the position: the
+// fifty-move rule.
+inline bool fiftyMovesBehind() { return gameLength - lastIrreversible > 99; }
+
 extern int32_t repetitionCount[2][256];  // by mover and hashKey & 0xff before the move
 
 extern Square lastDestination;

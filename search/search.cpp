@@ -415,7 +415,7 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
         entry.flags |= DRAW;
         moveScore = drawScore();
       }
-      if (childRepetitions >= 2 || gameLength - lastIrreversible > 99) {
+      if (childRepetitions >= 2 || fiftyMovesBehind()) {
         entry.flags |= DRAW_FLAGS;
         resultText = message(58);
         moveScore = drawScore();

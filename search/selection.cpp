@@ -100,9 +100,6 @@ Square rootDestination(int side) {
   return gameLength > 0 ? moveTo(gameRecord[gameLength].move) : pieceSquares[side][0];
 }
 
-// A hundred half-moves without a capture or a pawn move lie behind the position.
-bool fiftyMovesBehind() { return gameLength - lastIrreversible > 99; }
-
 // Step 4: a fresh search of the position.
 void startFreshSearch(int side, int mode) {
   checkClock(CLOCK_RESTART);
