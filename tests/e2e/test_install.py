@@ -83,13 +83,12 @@ class Install(unittest.TestCase):
         self.assertEqual(lines[:2], ["plugin spec 0.0", "velmarch"])
         self.assertTrue(len(lines) >= 3 and lines[2].strip(), lines)
 
-    def test_moved_prefix_runs_from_an_unrelated_folder_and_answers_from_the_book(self):
-        moved = os.path.join(self.top, "moved", "elsewhere")
-        shutil.copytree(self.prefix, moved, symlinks=True)
-        work = harness.make_workdir(lang=False)
+    def play_e4(self, prefix, work, args=()):
+        """Plays e4 with the program installed in prefix, started in work; returns the reply,
+        checked to come from the book."""
         words = harness.language_texts()
         session = "e4\n%s\n%s\n" % (words[171], words[180])  # list, quit
-        proc = subprocess.run([os.path.join(moved, "bin", "velmarch"), "-l", "game.lst", "5"],
+        proc = subprocess.run([os.path.join(prefix, "bin", "velmarch"), *args, "-l", "game.lst", "5"],
                               input=session.encode(), capture_output=True, cwd=work, timeout=120)
         out = proc.stdout.decode(errors="replace")
         self.assertEqual(proc.returncode, 0, out + proc.stderr.decode(errors="replace"))
@@ -99,10 +98,37 @@ class Install(unittest.TestCase):
         with open(os.path.join(work, "game.lst")) as handle:
             listing = handle.read()
         self.assertRegex(listing, r"(?m)^\s*e2e4 .*\s%s\s+-?\d+\s+Book\s" % re.escape(reply.group(1)))
+        return reply.group(1)
+
+    def test_moved_prefix_runs_from_an_unrelated_folder_and_answers_from_the_book(self):
+        moved = os.path.join(self.top, "moved", "elsewhere")
+        shutil.copytree(self.prefix, moved, symlinks=True)
+        work = harness.make_workdir(lang=False)
+        self.play_e4(moved, work)
         # The installed data folder is only read: what the program writes stays in the working
         # directory.
         self.assertIn("velmarch.dat", os.listdir(work))
         self.assertEqual(files_below(moved), files_below(self.prefix))
+
+    def test_a_language_file_in_the_working_directory_comes_before_the_installed_one(self):
+        with open(os.path.join(harness.SOURCE, "misc", "velmarch.lang")) as handle:
+            texts = handle.read() + "043:eng:{texts of the working directory\\n}\n"
+        work = harness.make_workdir(lang=False, files={"velmarch.lan": texts})
+        proc = subprocess.run([os.path.join(self.prefix, "bin", "velmarch")], cwd=work, timeout=60,
+                              input=(harness.language_texts()[180] + "\n").encode(), capture_output=True)
+        self.assertEqual(proc.returncode, 0)
+        self.assertTrue(proc.stdout.startswith(b"texts of the working directory\n"), proc.stdout)
+
+    def test_a_text_book_in_the_working_directory_or_named_comes_before_the_installed_one(self):
+        cases = [
+            ({"velmarch.book": "1. e4 a6\n"}, [], "a7a6"),
+            ({"mine.book": "1. e4 h6\n"}, ["-b", "mine.book"], "h7h6"),
+            ({"velmarch.book": "1. e4 a6\n"}, ["-b", "missing.book"], "a7a6"),
+        ]
+        for files, args, reply in cases:
+            with self.subTest(files=files, args=args):
+                work = harness.make_workdir(lang=False, files=files)
+                self.assertEqual(self.play_e4(self.prefix, work, args), reply)
 
 
 class DebianPackage(unittest.TestCase):
