@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
+#include "shell/datafolder.h"
 #include "shell/settings.h"
 
 const char* catalogue[CATALOGUE_SIZE];
@@ -127,7 +130,21 @@ char* copyText(const char* text) {
   return copy;
 }
 
+// A place as a user can look for it: relative places from the working directory.
+std::string shownPlace(const std::string& place) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(place, error);
+  return error ? place : absolute.lexically_normal().string();
+}
+
 }  // namespace
+
+std::vector<std::string> languageFilePlaces() {
+  std::vector<std::string> places = {"velmarch.lan", "../misc/velmarch.lang"};
+  const std::string installed = installedDataFolder();
+  if (!installed.empty()) places.push_back(installed + "/velmarch.lang");
+  return places;
+}
 
 CatalogueFault readCatalogue(const char* language, CatalogueProblem& problem) {
   (void)catalogueCleared;
@@ -135,8 +152,11 @@ CatalogueFault readCatalogue(const char* language, CatalogueProblem& problem) {
   for (auto& text : catalogue) text = EMPTY_TEXT;
   resetSettingsToStart();
 
-  FILE* file = std::fopen("velmarch.lan", "r");
-  if (file == nullptr) file = std::fopen("../misc/velmarch.lang", "r");
+  FILE* file = nullptr;
+  for (const std::string& place : languageFilePlaces()) {
+    file = std::fopen(place.c_str(), "r");
+    if (file != nullptr) break;
+  }
   if (file == nullptr) return problem.fault = CatalogueFault::NoFile;
   struct CloseFile {
     FILE* file;
@@ -197,6 +217,8 @@ void loadCatalogue(const char* language) {
       return;
     case CatalogueFault::NoFile:
       std::fputs("NO LANGFILE (file velmarch.lang not found)\n", stdout);
+      for (const std::string& place : languageFilePlaces())
+        std::printf("  not found: %s\n", shownPlace(place).c_str());
       break;
     case CatalogueFault::NoClosingBrace:
       std::fputs("{ error in constfile\n", stdout);

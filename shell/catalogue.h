@@ -1,6 +1,9 @@
 #pragma once
 // The message catalogue: 235 texts read from the language file at start-up.
 
+#include <string>
+#include <vector>
+
 constexpr int CATALOGUE_SIZE = 235;
 
 extern const char* catalogue[CATALOGUE_SIZE];
@@ -28,6 +31,11 @@ struct CatalogueProblem {
   int messageNumber = -1;  // the format message at fault (FormatMismatch)
   int systemError = 0;  // errno of the failed allocation (NoStorage)
 };
+
+// Where the language file is looked for, in this order: velmarch.lan in the working directory,
+// ../misc/velmarch.lang from it, then velmarch.lang in the installed data folder. The first
+// that opens is read; a missing file's message names them all.
+std::vector<std::string> languageFilePlaces();
 
 // The loading itself, without printing or ending the process: loadCatalogue is this plus
 // the report and the exit status of the fault.

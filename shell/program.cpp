@@ -22,6 +22,7 @@
 #include "search/ttable.h"
 #include "shell/catalogue.h"
 #include "shell/commands.h"
+#include "shell/datafolder.h"
 #include "shell/settings.h"
 
 namespace {
@@ -251,6 +252,7 @@ int runProgram(int argc, char** argv) {
       std::exit(1);
   }
   next = request.nextArgument;
+  useInstalledTextBook();
   settings.useHash = options.useHash;
   settings.noPonder = options.noPonder;
 

@@ -63,9 +63,16 @@ class LanguageFileErrors(unittest.TestCase):
                 if expected is not None:
                     self.assertEqual(out, expected)
 
-    def test_without_a_language_file(self):
-        out, _, code = harness.run(QUIT, lang=False)
-        self.assertEqual((out, code), ("NO LANGFILE (file velmarch.lang not found)\n", 1))
+    def test_without_a_language_file_every_place_tried_is_named(self):
+        work = os.path.realpath(harness.make_workdir(lang=False))
+        out, _, code = harness.run(QUIT, workdir=work)
+        data = os.path.normpath(os.path.join(os.path.dirname(os.path.realpath(harness.BINARY)),
+                                             "..", "share", "velmarch"))
+        self.assertEqual((out, code), (
+            "NO LANGFILE (file velmarch.lang not found)\n"
+            "  not found: %s/velmarch.lan\n"
+            "  not found: %s/misc/velmarch.lang\n"
+            "  not found: %s/velmarch.lang\n" % (work, os.path.dirname(work), data), 1))
 
     def test_the_file_beside_the_working_directory_is_the_second_choice(self):
         work = harness.make_workdir(lang=False)

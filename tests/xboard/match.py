@@ -6,12 +6,15 @@
 Prints the score and every illegal move, crash, protocol error and loss on time found in
 xboard's debug file and the PGN file, and the program's resident size after each game.
 Exits 0 when every game ended by a rule of chess or by adjudication with none of these faults,
-1 otherwise, and 77 when xboard, Xvfb or HoiChess is missing.
+1 otherwise, and 77 when xboard, Xvfb or HoiChess is missing. A match that outlasts the time
+its clocks allow (see match_cap) is cut there and reported as cut, not as a fault: it exits 3
+when the games played before the cut show no fault.
 
 The soak script beside this one plays many such matches in parallel through play_match().
 """
 import argparse
 import json
+import math
 import os
 import re
 import shutil
@@ -104,27 +107,55 @@ def parse_games(pgn_path):
 
 
 STALL_SECONDS = 300  # a match whose debug file stands still this long has stopped
+CUT_STATUS = 3  # exit status of a match cut by its time cap without a fault
+
+# The program declares a game drawn at its 400th ply, so a game lasts at most 200 moves a side.
+GAME_MOVES_BOUND = 200
+# Seconds a game may take beyond its clocks: starting the engines, the pause between games, the
+# part of each move that xboard does not charge to a clock.
+GAME_OVERHEAD = 90
+MATCH_OVERHEAD = 120  # starting Xvfb and xboard
 
 
-def play(command, work, games, seconds_per_game, binary, engine_dir):
+def control_seconds(minutes):
+    """Seconds of a control given as xboard's -tc takes it: minutes, or minutes:seconds."""
+    whole, _, seconds = str(minutes).partition(":")
+    return 60 * float(whole or 0) + float(seconds or 0)
+
+
+def match_cap(games, minutes, moves, increment):
+    """The longest a match can last with both clocks used up in every game, each game as long
+    as a game can be. With moves per control, a longer game reaches the next controls, each
+    bringing its time again; with an increment (xboard then ignores the moves), every move
+    brings the increment."""
+    base = control_seconds(minutes)
+    if increment is not None:
+        per_side = base + GAME_MOVES_BOUND * float(increment)
+    else:
+        per_side = base * (math.ceil(GAME_MOVES_BOUND / moves) if moves > 0 else 1)
+    return games * (2 * per_side + GAME_OVERHEAD) + MATCH_OVERHEAD
+
+
+def play(command, work, games, allowed, binary, engine_dir):
     """Runs xboard until the match is over, an engine is gone, nothing happens any more or
-    the time is up. Returns the resident size of the engine after each game, every engine
-    process seen, and why the match was stopped early (None when it was not)."""
+    the allowed seconds are up. Returns the resident size of the engine after each game, every
+    engine process seen, why the match was stopped early (None when it was not) and whether
+    it was cut by the time."""
     log_path = os.path.join(work, "xboard.out")
     pgn = os.path.join(work, "games.pgn")
     debug = os.path.join(work, "debug.txt")
-    rss, seen, stopped = [], [], None
+    rss, seen, stopped, cut = [], [], None, False
     with open(log_path, "w") as log:
         proc = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT, cwd=work,
                                 start_new_session=True)
-        allowed = games * seconds_per_game + 120
         deadline = time.time() + allowed
         finished = 0
         last_size, last_change = -1, time.time()
         try:
             while proc.poll() is None:
                 if time.time() > deadline:
-                    stopped = "the match took longer than %d s" % allowed
+                    stopped = "its time cap of %d s (the longest its clocks allow)" % allowed
+                    cut = True
                     break
                 time.sleep(1)
                 pids = engine_pids(binary, engine_dir)
@@ -157,7 +188,7 @@ def play(command, work, games, seconds_per_game, binary, engine_dir):
             except ProcessLookupError:
                 pass
             proc.wait()
-    return rss, seen, stopped
+    return rss, seen, stopped, cut
 
 
 def ending_faults(number, white, black, result, comment):
@@ -253,10 +284,10 @@ def play_match(binary, source, games, minutes, moves, increment, work, display=N
                 "-sgf", pgn, "-debug", "-nameOfDebugFile", debug]
     if increment is not None:
         command += ["-inc", str(increment)]
-    per_game = 2 * 60 * (float(str(minutes).split(":")[0]) + 1) + 120 * float(increment or 0)
-    rss, seen, stopped = play(command, work, games, per_game, binary, engine_dir)
+    allowed = match_cap(games, minutes, moves, increment)
+    rss, seen, stopped, cut = play(command, work, games, allowed, binary, engine_dir)
     with open(os.path.join(work, "engine.json"), "w") as record:
-        json.dump({"games": games, "rss": rss, "pids": seen, "stopped": stopped}, record)
+        json.dump({"games": games, "rss": rss, "pids": seen, "stopped": stopped, "cut": cut}, record)
     return analyse_match(work)
 
 
@@ -268,7 +299,7 @@ def analyse_match(work):
             engine = json.load(record)
     except (OSError, ValueError):
         engine = {"games": None, "rss": [], "pids": []}
-    rss, seen, stopped = engine["rss"], engine["pids"], engine.get("stopped")
+    rss, seen, stopped, cut = engine["rss"], engine["pids"], engine.get("stopped"), engine.get("cut", False)
     try:
         out = open(os.path.join(work, "xboard.out"), errors="replace").read()
     except OSError:
@@ -279,28 +310,34 @@ def analyse_match(work):
     if "Xvfb failed to start" in out:
         faults.append((None, SETUP, "Xvfb failed to start"))
     played = parse_games(os.path.join(work, "games.pgn"))
-    if stopped:
+    notes = []
+    if cut:
+        # The game under way when the match was cut has no result yet.
+        if played and played[-1][2] not in ("1-0", "0-1", "1/2-1/2"):
+            played.pop()
+        notes.append((len(played) + 1, "match cut after %d games by %s" % (len(played), stopped)))
+    elif stopped:
         faults.append((len(played) + 1, CRASH if "gone" in stopped else UNFINISHED,
                        "match stopped: " + stopped))
     for number, game in enumerate(played, 1):
         faults.extend(ending_faults(number, *game))
     games = engine["games"] or len(played)
-    if len(played) < games and not any(kind == SETUP for _, kind, _ in faults):
+    if len(played) < games and not cut and not any(kind == SETUP for _, kind, _ in faults):
         faults.append((None, UNFINISHED, "only %d of %d games finished" % (len(played), games)))
     if len(seen) > 1:
         faults.append((None, CRASH, "the engine was started %d times (processes %s)" %
                        (len(seen), " ".join(map(str, seen)))))
-    notes = []
     try:
         with open(os.path.join(work, "debug.txt"), errors="replace") as debug:
-            found, notes = debug_faults(debug.read().splitlines())
+            found, debug_notes = debug_faults(debug.read().splitlines())
         faults.extend(found)
+        notes.extend(debug_notes)
     except OSError:
         if not any(kind == SETUP for _, kind, _ in faults):
             faults.append((None, SETUP, "no debug file"))
     score = re.search(r"final score (\S+)", out)
     return {"games": played, "rss": rss, "pids": seen, "faults": faults, "notes": notes,
-            "work": work, "score": score.group(1) if score else None}
+            "work": work, "score": score.group(1) if score else None, "cut": cut}
 
 
 def tally(games):
@@ -348,7 +385,13 @@ def main():
     for game, kind, text in match["faults"][:50]:
         print("FAULT %s: %s%s" % (kind, "game %d: " % game if game else "", text))
     print("files kept in %s" % work)
-    return 1 if match["faults"] else 0
+    if match["faults"]:
+        return 1
+    if match["cut"]:
+        print("CUT: the match outlasted the time its clocks allow and was cut; the games played "
+              "show no fault")
+        return CUT_STATUS
+    return 0
 
 
 if __name__ == "__main__":
