@@ -40,6 +40,8 @@ constexpr FormatUse FORMAT_USES[] = {
     {102, "ss"}, {109, "ll"}, {110, "siiii"}, {111, "ii"}, {116, "iiii"}, {117, "lili"},
     {123, "iii"}, {128, "s"}, {161, "s"}, {170, "sii"}, {173, "s"}, {174, "s"}, {177, "s"},
     {219, "s"}, {230, "siii"},
+    // PGN games that do not read.
+    {210, "siis"}, {211, "sii"}, {212, "si"}, {213, "sii"}, {218, "sii"},
 };
 
 // Moves p past a width or precision; false when it has more than two digits.
