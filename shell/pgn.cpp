@@ -512,7 +512,8 @@ class Lexer {
   Token next() {
     for (;;) {
       int c = get();
-      if (c == EOF) return depth_ > 0 ? fault() : Token{TokenKind::End, "", "", line_};
+      // An open variation at the end is reported where it began.
+      if (c == EOF) return depth_ > 0 ? Token{TokenKind::Fault, "", "", variationLine_} : Token{TokenKind::End, "", "", line_};
       if (isSpace(c)) continue;
       if (c == 0xEF && atStart_) {  // a byte-order mark before the first token
         if (get() == 0xBB && get() == 0xBF) continue;
@@ -524,9 +525,10 @@ class Lexer {
       } else if (c == ';') {
         skipLine();
       } else if (c == '{') {
-        if (!skipComment()) return fault();
+        const int opened = line_;
+        if (!skipComment()) return Token{TokenKind::Fault, "", "", opened};
       } else if (c == '(') {
-        ++depth_;
+        if (depth_++ == 0) variationLine_ = line_;
       } else if (c == ')') {
         if (depth_ == 0) return fault();
         --depth_;
@@ -620,6 +622,7 @@ class Lexer {
   int line_ = 1;
   int column_ = 0;
   int depth_ = 0;  // open variations
+  int variationLine_ = 0;  // where the outermost open variation began
   bool atStart_ = true;
 };
 
