@@ -77,6 +77,20 @@ class PgnAcrossRuns(unittest.TestCase):
         self.assertIsNotNone(re.search(r"^\d+\. \.\.\. \S+$", out, re.M), out)
         self.assertIn("Error (file): games.pgn holds no game 7", out)
 
+    def test_a_match_game_written_by_xboard_loads_and_plays_on(self):
+        with open(os.path.join(harness.SOURCE, "tests", "fuzz", "corpus", "pgn", "xboard_match.pgn")) as handle:
+            match = handle.read()
+        work = make_workdir(files={"match.pgn": match})
+        # 98 moves of each side but the last: Black is to move, and the program answers for White.
+        out, err, status = run("get\nmatch.pgn\ndepth 2\nKg4\nsave\nagain.pgn\nquit\n", args=("5",), workdir=work)
+        self.assertEqual(status, 0, err)
+        self.assertIn("1. Kg4", out)
+        self.assertIsNotNone(re.search(r"^1\. \.\.\. \S+$", out, re.M), out)
+        with open(os.path.join(work, "again.pgn")) as handle:
+            again = handle.read()
+        self.assertIn("98. Nxd5 Kg4 99. ", again)
+        self.assertIn('[White "Velmarch 1.0"]', again)
+
 
 if __name__ == "__main__":
     harness.setup_from_argv()
