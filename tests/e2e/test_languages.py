@@ -90,6 +90,13 @@ class PgnAcrossRuns(unittest.TestCase):
             again = handle.read()
         self.assertIn("98. Nxd5 Kg4 99. ", again)
         self.assertIn('[White "Velmarch 1.0"]', again)
+        # The second game ended in mate: the result comes back from the board.
+        out, err, status = run("get\nmatch.pgn:2\nsave\nmate.pgn\nquit\n", args=("5",), workdir=work)
+        self.assertEqual(status, 0, err)
+        with open(os.path.join(work, "mate.pgn")) as handle:
+            mate = handle.read()
+        self.assertIn('[Result "0-1"]', mate)
+        self.assertTrue(mate.endswith(" Ra8# 0-1\n"), mate[-80:])
 
 
 if __name__ == "__main__":
