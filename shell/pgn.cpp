@@ -1,7 +1,5 @@
 // PGN games: the export format written from the game record, and games read back from any
-// program's PGN. Moves are written and read in standard algebraic notation (SAN) with the
-// English piece letters PGN prescribes, whatever the language of the catalogue; the legal
-// moves come from the program's own move generator.
+// program's PGN, their moves in standard algebraic notation (shell/san.h).
 //
 // Writing replays the game from its first position (found by taking the record back on a
 // copy of the board) to name each move; reading plays the moves of the chosen game on the
@@ -18,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "position/board.h"
@@ -30,16 +29,15 @@
 #include "search/selection.h"
 #include "shell/catalogue.h"
 #include "shell/program.h"
+#include "shell/san.h"
 #include "shell/settings.h"
 
 namespace {
 
-constexpr int SAN_PLY = 2;  // the ply of the move tree the notation generates into
 constexpr int LINE_LIMIT = 79;  // longest movetext line of the export format
 constexpr int TOKEN_LIMIT = 255;  // longer symbols and tag values are cut (and so do not read)
 // The record keeps MAX_GAME_MOVES game moves, and the program's answer to the last.
 constexpr int MAX_LOADED_MOVES = MAX_GAME_MOVES + 1;
-constexpr const char* PIECE_LETTERS = " PNBRQK";
 
 // ---- The position, put aside while the notation plays moves on the board ----------------
 
@@ -104,136 +102,7 @@ class PositionKeeper {
   std::unique_ptr<PositionSnapshot> saved_;
 };
 
-// ---- Standard algebraic notation ---------------------------------------------------------
 
-std::string squareName(Square s) {
-  return {static_cast<char>('a' + fileOf(s)), static_cast<char>('1' + rankOf(s))};
-}
-
-std::vector<TreeEntry> legalMoves(int side, int ply) {
-  generateLegalMoves(side, ply);
-  return std::vector<TreeEntry>(moveTree + plyStart[ply], moveTree + plyStart[ply + 1]);
-}
-
-bool isCapture(const TreeEntry& move) {
-  return colorAt[move.to] != NEUTRAL || (move.flags & EN_PASSANT) != 0;
-}
-
-bool sameMove(const TreeEntry& a, const TreeEntry& b) {
-  const uint16_t promotion = PROMOTE | PROMOTE_PIECE;
-  return a.from == b.from && a.to == b.to && (a.flags & promotion) == (b.flags & promotion);
-}
-
-// The mark after a move: '#' for mate, '+' for check, nothing otherwise.
-const char* checkSuffix(int side, const TreeEntry& move) {
-  const UndoInfo undo = makeMove(side, move);
-  const char* mark = "";
-  if (squareAttacked(pieceSquares[side ^ 1][0], side))
-    mark = legalMoves(side ^ 1, SAN_PLY + 1).empty() ? "#" : "+";
-  unmakeMove(side, move, undo);
-  return mark;
-}
-
-struct SanParts {
-  bool castles = false, kingSide = false;
-  int piece = PAWN, promotion = NO_PIECE;
-  int fromFile = -1, fromRank = -1;
-  Square to = -1;
-};
-
-int pieceOfLetter(char c) {
-  const char* at = c != '\0' && c != ' ' ? std::strchr(PIECE_LETTERS, c) : nullptr;
-  return at != nullptr ? static_cast<int>(at - PIECE_LETTERS) : NO_PIECE;
-}
-
-// Splits a SAN text into its parts; false when it cannot be a move.
-bool readSan(std::string text, SanParts& parts) {
-  while (!text.empty() && std::strchr("+#!?", text.back()) != nullptr) text.pop_back();
-  if (text.size() > 4 && text.compare(text.size() - 4, 4, "e.p.") == 0) text.resize(text.size() - 4);
-  std::string castling;
-  for (char c : text) castling += (c == '0' || c == 'o') ? 'O' : c;
-  if (castling == "O-O" || castling == "O-O-O") {
-    parts.castles = true;
-    parts.kingSide = castling == "O-O";
-    return true;
-  }
-  std::string rest;
-  for (char c : text)
-    if (c != 'x' && c != ':' && c != '-' && c != '=') rest += c;
-  // A promotion letter follows the destination's rank: e8=Q, e8Q, e8q.
-  if (rest.size() >= 3 && std::isdigit(static_cast<unsigned char>(rest[rest.size() - 2]))) {
-    parts.promotion = pieceOfLetter(static_cast<char>(std::toupper(static_cast<unsigned char>(rest.back()))));
-    if (parts.promotion < KNIGHT || parts.promotion > QUEEN) return false;
-    rest.pop_back();
-  }
-  if (rest.size() < 2) return false;
-  const char file = rest[rest.size() - 2], rank = rest[rest.size() - 1];
-  if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return false;
-  parts.to = makeSquare(rank - '1', file - 'a');
-  rest.resize(rest.size() - 2);
-  if (!rest.empty() && std::isupper(static_cast<unsigned char>(rest[0]))) {
-    parts.piece = pieceOfLetter(rest[0]);
-    if (parts.piece == NO_PIECE) return false;
-    rest.erase(0, 1);
-  }
-  size_t at = 0;
-  if (at < rest.size() && rest[at] >= 'a' && rest[at] <= 'h') parts.fromFile = rest[at++] - 'a';
-  if (at < rest.size() && rest[at] >= '1' && rest[at] <= '8') parts.fromRank = rest[at++] - '1';
-  return at == rest.size() && (parts.promotion == NO_PIECE || parts.piece == PAWN);
-}
-
-bool fits(const SanParts& parts, const TreeEntry& move) {
-  if (parts.castles)
-    return (move.flags & CASTLE) != 0 && (move.to > move.from) == parts.kingSide;
-  if (pieceAt[move.from] != parts.piece || move.to != parts.to) return false;
-  if (parts.fromFile >= 0 && fileOf(move.from) != parts.fromFile) return false;
-  if (parts.fromRank >= 0 && rankOf(move.from) != parts.fromRank) return false;
-  const int promoted = (move.flags & PROMOTE) ? (move.flags & PROMOTE_PIECE) : NO_PIECE;
-  return promoted == parts.promotion;
-}
-
-}  // namespace
-
-std::string moveToSan(int side, const TreeEntry& move) {
-  const std::vector<TreeEntry> moves = legalMoves(side, SAN_PLY);
-  std::string san;
-  const int piece = pieceAt[move.from];
-  if (move.flags & CASTLE) {
-    san = move.to > move.from ? "O-O" : "O-O-O";
-  } else if (piece == PAWN) {
-    if (isCapture(move)) san = {static_cast<char>('a' + fileOf(move.from)), 'x'};
-    san += squareName(move.to);
-    if (move.flags & PROMOTE) san += std::string("=") + PIECE_LETTERS[move.flags & PROMOTE_PIECE];
-  } else {
-    san = PIECE_LETTERS[piece >= PAWN && piece <= KING ? piece : 0];
-    // Name the origin only as far as another piece of the kind could go there too.
-    bool rivals = false, rivalOnFile = false, rivalOnRank = false;
-    for (const TreeEntry& other : moves) {
-      if (other.to != move.to || other.from == move.from || pieceAt[other.from] != piece) continue;
-      rivals = true;
-      rivalOnFile = rivalOnFile || fileOf(other.from) == fileOf(move.from);
-      rivalOnRank = rivalOnRank || rankOf(other.from) == rankOf(move.from);
-    }
-    if (rivals && (!rivalOnFile || rivalOnRank)) san += static_cast<char>('a' + fileOf(move.from));
-    if (rivals && rivalOnFile) san += static_cast<char>('1' + rankOf(move.from));
-    if (isCapture(move)) san += 'x';
-    san += squareName(move.to);
-  }
-  return san + checkSuffix(side, move);
-}
-
-int sanToMove(int side, const std::string& text, TreeEntry& move) {
-  SanParts parts;
-  if (!readSan(text, parts)) return 0;
-  int matches = 0;
-  for (const TreeEntry& candidate : legalMoves(side, SAN_PLY)) {
-    if (!fits(parts, candidate)) continue;
-    if (++matches == 1) move = candidate;
-  }
-  return matches;
-}
-
-namespace {
 
 // ---- Names -------------------------------------------------------------------------------
 
@@ -263,6 +132,12 @@ bool splitPgnName(const std::string& name, std::string& file, long& game) {
 }
 
 // ---- Writing -----------------------------------------------------------------------------
+
+// The same move, promotion piece and all.
+bool sameMove(const TreeEntry& a, const TreeEntry& b) {
+  const uint16_t promotion = PROMOTE | PROMOTE_PIECE;
+  return a.from == b.from && a.to == b.to && (a.flags & promotion) == (b.flags & promotion);
+}
 
 // The game's first position: the record taken back move by move on a copy of the board.
 struct FirstPosition {
@@ -343,7 +218,7 @@ struct LoadedResult {
 
 // The result of the game as it stands on the board now, the side to move to move.
 std::string resultOnBoard(int sideToMoveNow, const PositionSnapshot& game) {
-  if (hasOneKingEach() && legalMoves(sideToMoveNow, SAN_PLY).empty()) {
+  if (hasOneKingEach() && legalMovesOf(sideToMoveNow, SAN_PLY).empty()) {
     if (!squareAttacked(pieceSquares[sideToMoveNow][0], sideToMoveNow ^ 1)) return "1/2-1/2";
     return sideToMoveNow == WHITE ? "0-1" : "1-0";
   }
@@ -429,6 +304,7 @@ std::string wrapTokens(const std::vector<std::string>& tokens) {
 bool buildGameText(std::string& out) {
   PositionKeeper keeper;
   const PositionSnapshot& game = keeper.saved();
+  if (game.gameLength < 0 || game.gameLength >= GAME_RECORD_SIZE) return false;
   FirstPosition first;
   if (!findFirstPosition(game, first)) return false;
   placeFirstPosition(first);
@@ -445,7 +321,7 @@ bool buildGameText(std::string& out) {
     played.to = static_cast<int16_t>(moveTo(entry.move));
     played.flags = entry.flags;
     bool found = false;
-    for (const TreeEntry& candidate : legalMoves(side, SAN_PLY)) {
+    for (const TreeEntry& candidate : legalMovesOf(side, SAN_PLY)) {
       if (!sameMove(candidate, played)) continue;
       played = candidate;
       found = true;
@@ -475,7 +351,8 @@ bool buildGameText(std::string& out) {
     addTag(out, "FEN", fen);
   }
   addTag(out, "TimeControl", timeControlText());
-  out += "\n" + wrapTokens(tokens);
+  out += '\n';
+  out += wrapTokens(tokens);
   return true;
 }
 
@@ -737,6 +614,14 @@ GameFault checkGame(const WrittenGame& written, CheckedGame& checked, int& fault
   return GameFault::None;
 }
 
+// The termination marker says how the game ended; a game cut short may have the tag only.
+std::string resultOf(const WrittenGame& game) {
+  const std::string& result = game.result != "*" ? game.result : game.resultTag;
+  for (const char* known : {"1-0", "0-1", "1/2-1/2"})
+    if (result == known) return result;
+  return std::string(1, '*');
+}
+
 // The checked game becomes the game in play, the user to move, as a typed game would stand.
 void applyGame(const CheckedGame& checked, const std::string& fen, const std::string& result) {
   startNewGame();
@@ -823,8 +708,5 @@ void loadPgnGame(const char* name) {
       printMessage(218, fileName.c_str(), number, MAX_LOADED_MOVES);
       return;
   }
-  // The termination marker says how the game ended; a game cut short may have the tag only.
-  std::string result = written->result != "*" ? written->result : written->resultTag;
-  if (result != "1-0" && result != "0-1" && result != "1/2-1/2") result = "*";
-  applyGame(checked, written->fen, result);
+  applyGame(checked, written->fen, resultOf(*written));
 }

@@ -18,6 +18,7 @@
 #include "shell/commands.h"
 #include "shell/gamefile.h"
 #include "shell/pgn.h"
+#include "shell/san.h"
 #include "shell/settings.h"
 #include "tests/unit/fixture.h"
 
