@@ -102,8 +102,6 @@ class PositionKeeper {
   std::unique_ptr<PositionSnapshot> saved_;
 };
 
-
-
 // ---- Names -------------------------------------------------------------------------------
 
 bool endsWithPgn(const std::string& name) {
