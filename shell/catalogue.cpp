@@ -43,6 +43,8 @@ constexpr FormatUse FORMAT_USES[] = {
     {102, "ss"}, {109, "ll"}, {110, "siiii"}, {111, "ii"}, {116, "iiii"}, {117, "lili"},
     {123, "iii"}, {128, "s"}, {161, "s"}, {170, "sii"}, {173, "s"}, {174, "s"}, {177, "s"},
     {219, "s"}, {230, "siii"},
+    // PGN games that do not read.
+    {210, "siis"}, {211, "sii"}, {212, "si"}, {213, "sii"}, {218, "sii"},
 };
 
 // Moves p past a width or precision; false when it has more than two digits.
@@ -90,6 +92,18 @@ bool formatFits(const char* format, const char* values) {
     }
   }
   return true;
+}
+
+// Adds the code to the blank-separated list of the languages met, once; a list that is full
+// takes no more.
+void noteLanguage(char (&list)[64], const char* code) {
+  const char entry[4] = {code[0], code[1], code[2], '\0'};
+  const size_t length = std::strlen(list);
+  for (size_t at = 0; at + 3 <= length; at += 4)
+    if (std::strncmp(list + at, entry, 3) == 0) return;
+  if (length + 5 > sizeof list) return;
+  if (length > 0) list[length] = ' ';
+  std::memcpy(list + (length > 0 ? length + 1 : 0), entry, 4);
 }
 
 // The entry number is read like atoi from the first three characters.
@@ -167,6 +181,7 @@ CatalogueFault readCatalogue(const char* language, CatalogueProblem& problem) {
   bool languageKnown = language != nullptr;
   if (languageKnown) std::strncpy(chosen, language, 3);
 
+  bool chosenFound = false;
   char line[LANGUAGE_LINE_BUFFER];
   while (std::fgets(line, sizeof line, file) != nullptr) {
     if (line[0] == '!') continue;
@@ -187,7 +202,9 @@ CatalogueFault readCatalogue(const char* language, CatalogueProblem& problem) {
       std::memcpy(chosen, line + 4, 3);
       languageKnown = true;
     }
+    noteLanguage(problem.languages, line + 4);
     if (std::strncmp(line + 4, chosen, 3) != 0) continue;
+    chosenFound = true;
     const int k = entryNumber(line);
     if (k < 0 || k >= CATALOGUE_SIZE) return problem.fault = CatalogueFault::BadNumber;
     char* text = copyText(line + 9);
@@ -197,6 +214,10 @@ CatalogueFault readCatalogue(const char* language, CatalogueProblem& problem) {
     }
     catalogue[k] = text;
   }
+
+  // A language the file does not hold would leave every text empty, and no command could
+  // ever be typed.
+  if (!chosenFound && language != nullptr) return problem.fault = CatalogueFault::UnknownLanguage;
 
   // The texts are printf formats from a file anyone may edit: a conversion that does not
   // fit the values must never reach printf.
@@ -237,6 +258,10 @@ void loadCatalogue(const char* language) {
     case CatalogueFault::FormatMismatch:
       std::printf("Langfile format error in message %d: its conversions do not fit its values\n",
                   problem.messageNumber);
+      break;
+    case CatalogueFault::UnknownLanguage:
+      std::printf("Langfile language error: no texts for %.3s; the file holds %s\n", language,
+                  problem.languages[0] != '\0' ? problem.languages : "none");
       break;
   }
   std::fflush(stdout);

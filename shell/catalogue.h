@@ -23,6 +23,7 @@ enum class CatalogueFault {
   BadNumber,  // "Langfile number error"
   NoStorage,  // "malloc" and the system's error text
   FormatMismatch,  // a format message whose conversions do not fit its values
+  UnknownLanguage,  // the language asked for has no entry in the file
 };
 
 struct CatalogueProblem {
@@ -30,6 +31,7 @@ struct CatalogueProblem {
   char line[512] = {};  // the line at fault, without its line end (BadSeparators)
   int messageNumber = -1;  // the format message at fault (FormatMismatch)
   int systemError = 0;  // errno of the failed allocation (NoStorage)
+  char languages[64] = {};  // the codes the file holds, blank-separated (UnknownLanguage)
 };
 
 // Where the language file is looked for, in this order: velmarch.lan in the working directory,

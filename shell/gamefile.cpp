@@ -21,6 +21,7 @@
 #include "shell/catalogue.h"
 #include "shell/input.h"
 #include "shell/notation.h"
+#include "shell/pgn.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 
@@ -633,6 +634,7 @@ bool writeList(FILE* file) {
 // ---- Commands ----------------------------------------------------------------------------
 
 bool saveGameAs(const char* name) {
+  if (isPgnName(name)) return savePgnGame(name);
   File file = openFile(name, "w");
   if (!file) return false;
   bool written = writeGame(file.get());
@@ -658,6 +660,7 @@ void writeGameFile() {
 }
 
 void loadGameFrom(const char* name) {
+  if (isPgnName(name)) return loadPgnGame(name);
   File file = openFile(name, "r");
   if (!file) {
     finishLoading(-1);

@@ -137,7 +137,7 @@ class FormatCheck(unittest.TestCase):
 
 class LanguageChoice(unittest.TestCase):
     def test_the_first_language_found_or_the_one_asked(self):
-        content = "180:deu:{ende}\n043:deu:{Willkommen\\n}\n" + shipped_text()
+        content = "180:tst:{ende}\n043:tst:{Willkommen\\n}\n" + shipped_text()
         out, _, code = run_with_language(content, "ende\n")
         self.assertEqual(code, 0)
         self.assertEqual(out.splitlines()[:2], ["Willkommen", "1. ende"])
@@ -146,10 +146,19 @@ class LanguageChoice(unittest.TestCase):
         self.assertTrue(out.startswith(TEXT[43]))
         self.assertIn("1. quit", out)
 
-    def test_a_language_without_entries_runs_with_empty_texts(self):
-        # No command word can be typed: "quit" is taken for a move, and the end of input ends it.
-        out, err, code = harness.run(QUIT, args=("-L", "fra"))
+    def test_a_language_the_file_does_not_hold_is_refused(self):
+        # With every text empty no command word could ever be typed.
+        for code in ("fra", "de", "ENG"):
+            with self.subTest(code=code):
+                out, err, code_ = harness.run(QUIT, args=("-L", code))
+                self.assertEqual((out, err, code_),
+                                 ("Langfile language error: no texts for %s; the file holds eng deu\n" % code, "", 1))
+
+    def test_german_starts_a_game_in_german(self):
+        out, err, code = harness.run("ende\n", args=("-L", "deu", "10"))
         self.assertEqual(code, 0, err)
+        self.assertTrue(out.startswith("Velmarch Schach, Version 1.0."), out)
+        self.assertIn("1. ende", out)
 
     def test_the_language_option_is_only_known_first(self):
         out, err, code = harness.run(QUIT, args=("-h", "-L", "eng"))

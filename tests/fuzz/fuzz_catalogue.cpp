@@ -23,6 +23,8 @@ std::string letter(int k, size_t i) { return i < text(k).size() ? text(k).substr
 void checkFault(CatalogueFault fault, const CatalogueProblem& problem) {
   fuzz::expect(std::memchr(problem.line, '\0', sizeof problem.line) != nullptr,
                "the line of a format error is not terminated");
+  fuzz::expect(std::memchr(problem.languages, '\0', sizeof problem.languages) != nullptr,
+               "the list of languages is not terminated");
   if (fault == CatalogueFault::BadSeparators)
     fuzz::expect(std::strchr(problem.line, '\n') == nullptr,
                  "the line of a format error keeps its line end");

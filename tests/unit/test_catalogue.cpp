@@ -70,9 +70,20 @@ TEST_F(CatalogueTest, TheFirstEntryChoosesTheLanguageWhenNoneIsAsked) {
   EXPECT_STREQ(message(3), "abcdefgh");
 }
 
-TEST_F(CatalogueTest, AnAskedLanguageWithoutEntriesLeavesEveryTextEmpty) {
-  load(shippedLanguage(), "fra");
-  for (int k = 0; k < CATALOGUE_SIZE; ++k) EXPECT_STREQ(message(k), "") << "message " << k;
+TEST_F(CatalogueTest, AnAskedLanguageTheFileDoesNotHoldIsRefusedWithTheLanguagesItHolds) {
+  writeFile("velmarch.lan", "! a comment\n180:eng:{quit}\n180:deu:{ende}\n181:eng:{x}\n180:tst:{y}\n");
+  for (const char* code : {"fra", "de", "", "ENG"}) {
+    CatalogueProblem problem;
+    EXPECT_EQ(readCatalogue(code, problem), CatalogueFault::UnknownLanguage) << code;
+    EXPECT_STREQ(problem.languages, "eng deu tst") << code;
+  }
+  CatalogueProblem problem;
+  writeFile("velmarch.lan", "! only comments\n");
+  EXPECT_EQ(readCatalogue("eng", problem), CatalogueFault::UnknownLanguage);
+  EXPECT_STREQ(problem.languages, "");
+  EXPECT_EQ(readCatalogue(nullptr, problem), CatalogueFault::None);  // nothing asked, nothing missing
+  load(shippedLanguage(), "deu");
+  EXPECT_STREQ(message(216), "ende");
   load(shippedLanguage(), "eng");
   EXPECT_STREQ(message(180), "quit");
 }
@@ -120,25 +131,59 @@ TEST_F(CatalogueTest, PrintMessageFormatsTheText) {
 
 // ---- The shipped English file -------------------------------------------------------------
 
-class ShippedFileTest : public CatalogueTest {
+// Each language of the shipped file: English, the first and default, and German.
+class ShippedFileTest : public CatalogueTest, public testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
     CatalogueTest::SetUp();
-    load(shippedLanguage());
+    load(shippedLanguage(), GetParam());
   }
+  bool english() const { return std::strcmp(GetParam(), "eng") == 0; }
 };
 
-TEST_F(ShippedFileTest, LetterTablesAreLongEnough) {
+INSTANTIATE_TEST_SUITE_P(Languages, ShippedFileTest, testing::Values("eng", "deu"));
+
+// The printf conversions of a text, in order ("%%" is none).
+std::vector<std::string> conversionsOf(const std::string& text) {
+  std::vector<std::string> found;
+  for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at)) {
+    size_t end = at + 1;
+    while (end < text.size() && std::strchr("-+ #0123456789.lh", text[end]) != nullptr) ++end;
+    if (end < text.size() && text[end] != '%') found.push_back(text.substr(at, end + 1 - at));
+    at = end + 1;
+  }
+  return found;
+}
+
+TEST_F(CatalogueTest, TheGermanTextsFillEveryEnglishRoleWithTheSameConversions) {
+  writeFile("velmarch.lan", shippedLanguage());
+  CatalogueProblem problem;
+  ASSERT_EQ(readCatalogue("eng", problem), CatalogueFault::None);
+  std::vector<std::string> english(catalogue, catalogue + CATALOGUE_SIZE);
+  ASSERT_EQ(readCatalogue("deu", problem), CatalogueFault::None) << "message " << problem.messageNumber;
+  for (int k = 0; k < CATALOGUE_SIZE; ++k) {
+    const std::string german = message(k);
+    EXPECT_EQ(german.empty(), english[k].empty()) << "message " << k;
+    EXPECT_EQ(conversionsOf(german), conversionsOf(english[k])) << "message " << k << ": " << german;
+    EXPECT_EQ(std::count(german.begin(), german.end(), '\n'), std::count(english[k].begin(), english[k].end(), '\n'))
+        << "message " << k << " has another number of lines";
+  }
+  for (int k : {1, 2, 3, 4, 193}) EXPECT_EQ(std::strlen(message(k)), english[k].size()) << "message " << k;
+  EXPECT_STREQ(message(118), "Weiß");
+  EXPECT_STREQ(message(119), "Schwarz");
+}
+
+TEST_P(ShippedFileTest, LetterTablesAreLongEnough) {
   EXPECT_GE(std::strlen(message(1)), 8u);
   EXPECT_GE(std::strlen(message(2)), 8u);
-  EXPECT_EQ(std::string(message(1)).substr(1, 6), "pnbrqk");
-  EXPECT_EQ(std::string(message(2)).substr(1, 6), "PNBRQK");
+  EXPECT_EQ(std::string(message(1)).substr(1, 6), english() ? "pnbrqk" : "bsltdk");
+  EXPECT_EQ(std::string(message(2)).substr(1, 6), english() ? "PNBRQK" : "BSLTDK");
   EXPECT_STREQ(message(3), "abcdefgh");
   EXPECT_STREQ(message(4), "12345678");
   for (int k = 5; k <= 8; ++k) EXPECT_LE(std::strlen(message(k)), 6u) << "message " << k;
 }
 
-TEST_F(ShippedFileTest, FileWordsKeepTheirShapes) {
+TEST_P(ShippedFileTest, FileWordsKeepTheirShapes) {
   // Castling in game files: o at position 0 (short) and at position 4 (long).
   EXPECT_EQ(message(5)[0], 'o');
   EXPECT_LT(std::strlen(message(5)), 5u);
@@ -151,12 +196,12 @@ TEST_F(ShippedFileTest, FileWordsKeepTheirShapes) {
   EXPECT_EQ(message(28)[0], '#');
   EXPECT_EQ(message(136)[0], 'c');
   EXPECT_EQ(message(29)[0], '.');
-  for (int k : {28, 29, 136})
-    EXPECT_EQ(std::strchr("pnbrqkPNBRQKo", message(k)[0]), nullptr) << "message " << k;
+  const std::string letters = std::string(message(1) + 1) + (message(2) + 1) + "o";
+  for (int k : {28, 29, 136}) EXPECT_EQ(letters.find(message(k)[0]), std::string::npos) << "message " << k;
   for (int k : {137, 205}) EXPECT_GT(std::strlen(message(k)), 0u);
 }
 
-TEST_F(ShippedFileTest, ProtocolWordsAreThoseAFrontEndSends) {
+TEST_P(ShippedFileTest, ProtocolWordsAreThoseAFrontEndSends) {
   const std::vector<std::pair<int, const char*>> words = {
       {231, "protover"}, {178, "post"},  {19, "nopost"},    {152, "easy"},     {229, "hard"},
       {182, "random"},   {197, "time"},  {228, "otim"},     {201, "undo"},     {184, "remove"},
@@ -167,7 +212,7 @@ TEST_F(ShippedFileTest, ProtocolWordsAreThoseAFrontEndSends) {
   for (const auto& [k, word] : words) EXPECT_STREQ(message(k), word) << "message " << k;
 }
 
-TEST_F(ShippedFileTest, CommandWordsAreSingleDistinctWordsThatAreNoMoves) {
+TEST_P(ShippedFileTest, CommandWordsAreSingleDistinctWordsThatAreNoMoves) {
   const std::vector<int> commands = {131, 129, 180, 216, 178, 19,  191, 154, 190, 156, 162, 166, 221,
                                      157, 134, 172, 171, 169, 217, 165, 227, 226, 197, 228, 33,  39,
                                      183, 168, 22,  135, 185, 195, 203, 133, 201, 184, 160, 207, 189,
@@ -185,11 +230,15 @@ TEST_F(ShippedFileTest, CommandWordsAreSingleDistinctWordsThatAreNoMoves) {
                                std::strchr("abcdefgh", word[word.size() - 2]) != nullptr &&
                                std::strchr("12345678", word[word.size() - 1]) != nullptr;
     EXPECT_FALSE(looksLikeMove) << "message " << k;
+    // A pawn's capture by files (ed, or edq with a promotion letter).
+    const bool pawnCapture = (word.size() == 2 || word.size() == 3) && word[0] >= 'a' && word[0] <= 'h' &&
+                             word[1] >= 'a' && word[1] <= 'h' && std::abs(word[0] - word[1]) == 1;
+    EXPECT_FALSE(pawnCapture) << "message " << k;
     seen.push_back(word);
   }
 }
 
-TEST_F(ShippedFileTest, TextsAFrontEndReadsSayWhatTheyMean) {
+TEST_P(ShippedFileTest, TextsAFrontEndReadsSayWhatTheyMean) {
   EXPECT_EQ(std::string(message(72)), "Hint: %s\n");
   const std::string illegal = message(75);
   EXPECT_EQ(illegal.rfind("Illegal move", 0), 0u);
@@ -216,7 +265,8 @@ TEST_F(ShippedFileTest, TextsAFrontEndReadsSayWhatTheyMean) {
     if (std::find(announcements.begin(), announcements.end(), k) != announcements.end()) continue;
     const std::string text = message(k);
     for (const char* result : {"White", "Black", "Draw", "draw", "checkmate", "Checkmate", "resign",
-                               "Resign", "1-0", "0-1", "1/2", "stalemate", "Stalemate"})
+                               "Resign", "1-0", "0-1", "1/2", "stalemate", "Stalemate", "Weiß", "Schwarz",
+                               "Remis", "remis", "Matt", "matt", "Patt", "patt", "aufgegeben"})
       EXPECT_NE(text.rfind(result, 0), 0u) << "message " << k << ": " << text;
   }
   EXPECT_EQ(std::string(message(57)).rfind("1/2-1/2", 0), 0u);
@@ -240,7 +290,7 @@ struct Reader {
   char here() const { return at < line.size() ? line[at] : '\0'; }
 };
 
-TEST_F(ShippedFileTest, GameFileHeaderPutsEveryValueWhereTheReaderLooks) {
+TEST_P(ShippedFileTest, GameFileHeaderPutsEveryValueWhereTheReaderLooks) {
   char buffer[512];
   struct Case {
     int computer;
