@@ -4,6 +4,7 @@
 
 #include "shell/commands.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -187,13 +188,29 @@ Outcome runCommand(const char* word, const CommandLine& line) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
+// The position the background search of this pass searched: the one behind the expected
+// reply, with Black or White to move. Its search may only be continued on that position.
+struct PonderedPosition {
+  bool searched = false;
+  uint32_t key = 0, check = 0;
+  int32_t length = 0;
+  int32_t side = WHITE;
+};
+
+bool standsOnBoard(const PonderedPosition& pondered) {
+  return pondered.searched && pondered.key == hashKey && pondered.check == hashCheck &&
+         pondered.length == gameLength && pondered.side == computerSide;
+}
+
 // While the user thinks, the program plays the reply it expects and searches the position
 // behind it until input arrives; the move is then taken back.
-void thinkInBackground() {
-  if (predictedReply == 0 || settings.noPonder || settings.forceMode || settings.gameOver) return;
+PonderedPosition thinkInBackground() {
+  PonderedPosition pondered;
+  if (predictedReply == 0 || settings.noPonder || settings.forceMode || settings.gameOver)
+    return pondered;
   const int from = moveFrom(predictedReply), to = moveTo(predictedReply);
   // A promotion cannot be named without its piece, so it is not pondered.
-  if (pieceAt[from] == PAWN && (rankOf(to) == 0 || rankOf(to) == 7)) return;
+  if (pieceAt[from] == PAWN && (rankOf(to) == 0 || rankOf(to) == 7)) return pondered;
 
   const int32_t savedClockStart = clockStart;
   std::fflush(stdout);
@@ -204,11 +221,13 @@ void thinkInBackground() {
   if (settings.showThinking) printPredictedReply();
   Move tried = 0;
   if (parseTypedMove(reply, PARSE_TRY, tried)) {
+    pondered = {true, hashKey, hashCheck, gameLength, computerSide};
     chooseMove(computerSide, CHOOSE_BACKGROUND);
     parseTypedMove(reply, PARSE_TAKE_BACK, tried);
   }
   epSquare = savedEpSquare;
   clockStart = savedClockStart;
+  return pondered;
 }
 
 }  // namespace
@@ -217,7 +236,7 @@ void readCommands() {
   sideToMove = opponentSide;
   settings.quitRequested = 0;
   clearTable(1);
-  thinkInBackground();
+  const PonderedPosition pondered = thinkInBackground();
 
   char line[LINE_BUFFER];
   char word[LINE_BUFFER] = "";
@@ -254,8 +273,10 @@ void readCommands() {
     if (parseTypedMove(typed.c_str(), PARSE_PLAY, entered)) break;
   }
 
-  if (entered != 0 && entered == predictedReply)
-    iterationDepth -= 1;  // the background search goes on where it stopped
+  // The background search goes on where it stopped, but only on the position it searched:
+  // a new game, a loaded game or an edited board in between leaves nothing to continue.
+  if (entered != 0 && entered == predictedReply && standsOnBoard(pondered))
+    iterationDepth -= 1;
   else
     iterationDepth = 0;
   if (moveTree[0].score > MATE_SCORE_LIMIT) iterationDepth = 0;

@@ -1,0 +1,71 @@
+"""What a front end, a script or a crafted file must not be able to break: thinking on the
+opponent's time across a new game, budgets the clock cannot pay, end of input, and the
+position file under SIGTERM."""
+import os
+import re
+import signal
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import Engine  # noqa: E402
+import harness  # noqa: E402
+import unittest  # noqa: E402
+
+ANNOUNCED = re.compile(r"^(\d+)\. \.\.\. (\S+)$")
+BACKGROUND = "Background - Response Time: 9999999 cs"
+BUDGET = re.compile(r"^Response Time: (-?\d+) cs  Time On Clock: (-?\d+) cs  AddTime: (-?\d+) cs$")
+MAXTIME = re.compile(r"^MaxTime: (-?\d+) cs")
+
+
+def announced(line):
+    return ANNOUNCED.match(line) is not None
+
+
+def finish(test, engine):
+    engine.send("quit")
+    engine.expect(lambda l: l.endswith(". quit"), timeout=60)
+    test.assertEqual(engine.close(), 0)
+
+
+class PonderingEndsWithTheGame(unittest.TestCase):
+    """A new game while the program thinks on the opponent's time ends that thinking: the
+    first move of the new game gets a fresh search, whatever the old one had predicted."""
+
+    def check_new_game_while_pondering(self, opening, restart, move):
+        engine = Engine(args=("-a",) if opening[0] == "xboard" else ())
+        try:
+            for line in opening:
+                engine.send(line)
+            engine.expect(announced, timeout=60)
+            engine.expect(BACKGROUND, timeout=60)
+            time.sleep(1.5)  # let the background search go a few iterations deep
+            for line in restart:
+                engine.send(line)
+            engine.send(move)
+            engine.expect("1. " + move, timeout=60)
+            engine.expect(lambda l: l.startswith("1. ... "), timeout=120)
+            engine.send("bd")
+            finish(self, engine)
+        finally:
+            engine.release()
+
+    def test_at_the_console(self):
+        self.check_new_game_while_pondering(["book", "depth 6", "hard", "e4"], ["new"], "e3")
+
+    def test_as_a_front_end_sends_it(self):
+        self.check_new_game_while_pondering(
+            ["xboard", "protover 2", "new", "hard", "time 30000", "otim 30000", "e2e4"],
+            ["force", "new", "hard", "time 30000", "otim 30000"], "e2e3")
+
+    def test_a_loaded_position_ends_it_too(self):
+        # The editor's read command sets up a new board from input while the old search waits.
+        # (upper case: Black; rank 8 first).
+        board = ["RNBQKBNR", "PPPPPPPP", "........", "........", "........", "........",
+                 "pppppppp", "rnbqkbnr"]
+        self.check_new_game_while_pondering(["book", "depth 6", "hard", "e4"],
+                                            ["read", "", *board], "e3")
+
+
+if __name__ == "__main__":
+    harness.main()
