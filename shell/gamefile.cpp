@@ -460,6 +460,7 @@ int readSavedGame(FILE* file, SavedGame& game) {
   int lineNumber = 0;
   if (!readHeader(file, game, lineNumber)) return lineNumber;
   if (!readBoard(file, game, lineNumber)) return lineNumber;
+  if (!armiesFit(game.pieceAt, game.colorAt)) return HEADER_LINES + 1;  // the board's first line
   char line[FILE_LINE_BUFFER];
   for (int i = 0; i < GAP_LINES; ++i) {
     ++lineNumber;
@@ -694,7 +695,7 @@ void loadPositionFrom(const char* name) {
   char line[FILE_LINE_BUFFER];
   SavedPosition position;
   bool sound = readFileLine(file.get(), line, sizeof line) && !std::ferror(file.get()) &&
-               parsePlacement(line, position);
+               parsePlacement(line, position) && armiesFit(position.pieceAt, position.colorAt);
   file.reset();
   if (!sound) {
     reportBadFile(name, 1);

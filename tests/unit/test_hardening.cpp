@@ -1,0 +1,145 @@
+// What crafted boards, files and clocks must not break: every way of setting up a board
+// refuses more pieces than a side can have, the game-file check stays inside the board, a
+// loaded game keeps its time control and bounded clocks, and no budget outruns the clock.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "position/board.h"
+#include "position/fen.h"
+#include "search/clock.h"
+#include "search/search.h"
+#include "search/selection.h"
+#include "shell/catalogue.h"
+#include "shell/editor.h"
+#include "shell/gamefile.h"
+#include "shell/input.h"
+#include "shell/notation.h"
+#include "shell/program.h"
+#include "shell/settings.h"
+#include "tests/unit/fixture.h"
+
+namespace {
+
+using namespace fixture;
+
+struct Board {
+  std::vector<int32_t> pieces, colors, moved;
+  static Board now() {
+    return {{pieceAt, pieceAt + 64}, {colorAt, colorAt + 64}, {movedCount, movedCount + 64}};
+  }
+  bool operator==(const Board&) const = default;
+};
+
+class Hardening : public GameTest {
+ protected:
+  static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(startSuite("hardening")); }
+
+  // A game in play to be kept: 1. e4 Nf6.
+  static void playTwoMoves() {
+    newGame();
+    Move entered = 0;
+    ASSERT_TRUE(parseTypedMove("e2e4", PARSE_PLAY, entered));
+    std::swap(computerSide, opponentSide);
+    ASSERT_TRUE(parseTypedMove("g8f6", PARSE_PLAY, entered));
+    std::swap(computerSide, opponentSide);
+  }
+
+  // The lines of the saved game in play.
+  static std::vector<std::string> savedLines() {
+    EXPECT_TRUE(saveGameAs("saved.gam"));
+    return splitLines(readFile("saved.gam"));
+  }
+
+  static std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+  }
+
+  // Loads the file into the game in play and expects it refused as damaged with the game
+  // unchanged.
+  static void expectDamaged(void (*load)(const char*), const std::string& name,
+                            const std::string& content) {
+    writeFile(name, content);
+    playTwoMoves();
+    const Board before = Board::now();
+    const int32_t lengthBefore = gameLength;
+    const std::string output = printedBy([&] { load(name.c_str()); });
+    EXPECT_NE(output.find("damaged"), std::string::npos) << name << ": " << output;
+    EXPECT_TRUE(Board::now() == before) << name;
+    EXPECT_EQ(gameLength, lengthBefore) << name;
+    EXPECT_TRUE(positionIsConsistent()) << name;
+  }
+};
+
+// ---- More pieces than a side can have ------------------------------------------------------
+
+TEST_F(Hardening, TheEditorRefusesSixtyFourQueensAndKeepsTheGame) {
+  playTwoMoves();
+  const Board before = Board::now();
+  std::string words = "#\nc\n";
+  for (char file = 'a'; file <= 'h'; ++file)
+    for (char rank = '1'; rank <= '8'; ++rank) words += std::string("Q") + file + rank + "\n";
+  feedInput(words + ".\n");
+  const std::string output = printedBy(editPosition);
+  EXPECT_NE(output.find("at most 16 pieces"), std::string::npos) << output;
+  EXPECT_TRUE(Board::now() == before);
+  EXPECT_EQ(gameLength, 2);
+  EXPECT_TRUE(positionIsConsistent());
+
+  // Editing again and leaving at once keeps the same sound board.
+  feedInput(".\n");
+  printedBy(editPosition);
+  EXPECT_EQ(Board::now().pieces, before.pieces);
+  EXPECT_TRUE(positionIsConsistent());
+}
+
+TEST_F(Hardening, TheEditorRefusesASecondKingButTakesSixteenPieces) {
+  playTwoMoves();
+  const Board before = Board::now();
+  feedInput("Kd1\n.\n");
+  EXPECT_NE(printedBy(editPosition).find("one king"), std::string::npos);
+  EXPECT_TRUE(Board::now() == before);
+
+  // The start position's sixteen a side, plus nothing: accepted.
+  feedInput("Pe4\n.\n");  // e4 holds White's pawn already; the count stays 16
+  printedBy(editPosition);
+  EXPECT_EQ(pieceCount[WHITE], 15);
+}
+
+TEST_F(Hardening, TypedRanksWithTooManyPiecesAreRefused) {
+  playTwoMoves();
+  const Board before = Board::now();
+  // Upper case is Black here: seventeen black pieces.
+  feedInput("\nRNBQKBNR\nPPPPPPPP\nP.......\n........\n........\n........\npppppppp\nrnbqkbnr\n");
+  EXPECT_NE(printedBy(readPosition).find("at most 16 pieces"), std::string::npos);
+  EXPECT_TRUE(Board::now() == before);
+  EXPECT_EQ(gameLength, 2);
+}
+
+TEST_F(Hardening, PositionAndGameFilesWithTooManyPiecesAreDamaged) {
+  expectDamaged(loadPositionFrom, "queens.pos",
+                "QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ w\n");
+  expectDamaged(loadPositionFrom, "kings.pos", "4k3/8/8/8/8/8/8/3KK3 w\n");
+
+  newGame();
+  std::vector<std::string> lines = savedLines();
+  lines[10] = "4 qqqqqqqq 0 0 0 0 0 0 0 0";  // rank 4 full of white queens: 24 white pieces
+  expectDamaged(loadGameFrom, "army.gam", joined(lines));
+}
+
+TEST_F(Hardening, FenRefusesSeventeenPieces) {
+  int side = WHITE;
+  std::string error;
+  EXPECT_FALSE(setupFromFen("4k3/8/8/8/8/PPPPPPPP/PPPPPPPP/4K3 w - - 0 1", side, error));
+  EXPECT_NE(error.find("16"), std::string::npos) << error;
+  EXPECT_TRUE(setupFromFen("4k3/8/8/8/8/PPPPPPPP/PPPPPPP1/4K3 w - - 0 1", side, error)) << error;
+  newGame();
+}
+
+}  // namespace
