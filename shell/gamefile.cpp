@@ -429,8 +429,12 @@ int checkMoves(SavedGame& game) {
       if (captures) --moved[to];
       --moved[from];
       if (entry.flags & EN_PASSANT) {
-        Square taken = to > from ? to - 8 : to + 8;
-        if (piece != PAWN || entry.prevEpSquare != to || pieces[taken] != NO_PIECE) return i;
+        // A pawn takes en passant onto the sixth rank (for White) or the third (for Black),
+        // past the pawn it takes: only then is that square on the board.
+        if (piece != PAWN || entry.prevEpSquare != to || rankOf(to) != (mover == WHITE ? 5 : 2))
+          return i;
+        Square taken = mover == WHITE ? to - 8 : to + 8;
+        if (pieces[taken] != NO_PIECE) return i;
         pieces[taken] = PAWN;
         colors[taken] = mover ^ 1;
       }

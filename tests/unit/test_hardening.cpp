@@ -142,4 +142,25 @@ TEST_F(Hardening, FenRefusesSeventeenPieces) {
   newGame();
 }
 
+// ---- The game-file check ------------------------------------------------------------------
+
+// A move line flagged en passant that ends on the first or last rank: the square of the pawn
+// it takes would lie off the board. The file is damaged; nothing is read outside the board.
+TEST_F(Hardening, EnPassantOffTheBoardIsDamage) {
+  const std::string seed =
+      readFile(std::string(VELMARCH_SOURCE_DIR) + "/tests/fuzz/corpus/gamefile/enpassant_off_the_board");
+  ASSERT_FALSE(seed.empty());
+  expectDamaged(loadGameFrom, "last-rank.gam", seed);
+
+  // The same on the first rank, by Black: a black pawn on b1 taking from a1.
+  std::vector<std::string> lines = splitLines(seed);
+  lines[0] = "Roles(black,white): computer human irreversible 1 ep -1";
+  lines[6] = "8 RNBQKBNR 0 0 0 0 0 0 0 0";
+  lines[7] = "7 .PPPPPPP 0 0 0 0 0 0 0 0";
+  lines[12] = "2 pppppppp 0 0 0 0 0 0 0 0";
+  lines[13] = "1 .Pbqkbnr 1 0 0 0 0 0 0 0";
+  lines[17] = "a1b1     0     0       0      0   544  0x00000000 0x00000000 1 .        ";
+  expectDamaged(loadGameFrom, "first-rank.gam", joined(lines));
+}
+
 }  // namespace
