@@ -23,6 +23,7 @@ int32_t timeLeft[2] = {};
 int32_t movesLeft[2] = {};
 int32_t moveTimeCharge = 0;
 int32_t ResponseTime = 0, ExtraTime = 0, AddTime = 0, TCcount = 0;
+int32_t budgetCeiling = INT32_MAX;
 
 namespace {
 
@@ -184,6 +185,13 @@ void correctMovesLeft(int side, int32_t own, int32_t other) {
 
 }  // namespace
 
+int32_t spendableTime(int32_t clock) { return clock > SAFETY_MARGIN ? clock - SAFETY_MARGIN : 0; }
+
+int32_t extraTimeWithin(int64_t extra) {
+  const int64_t room = int64_t{budgetCeiling} - ResponseTime;
+  return bounded(extra < room ? extra : room, INT32_MAX);
+}
+
 int32_t clockNow() {
   const uint32_t seconds = static_cast<uint32_t>(std::time(nullptr));
   return static_cast<int32_t>(seconds * 100u);
@@ -216,7 +224,9 @@ void startTimeControlPeriod() {
       currentIncrement = tcIncrement[tcNextPeriod];
       ++tcNextPeriod;
     }
-    if (currentMinutes + currentSeconds != 0) {
+    // A period with an increment but no time of its own is an increment game: the clock
+    // starts empty and each move brings its increment.
+    if (currentMinutes + currentSeconds != 0 || currentIncrement != 0) {
       timeControlActive = 1;
       if (currentMoves == 0) {
         // A game without a move count is planned over a number of moves that grows with
@@ -276,6 +286,8 @@ void readTimeControl(const char* text) {
     timeControlActive = 0;
     MaxResponseTime = (60 * currentMinutes + currentSeconds) * 100;
   }
+  // No time at all still bounds each move: unlimited thinking would lose on any clock.
+  if (!timeControlActive && MaxResponseTime <= 0) MaxResponseTime = NO_TIME_PER_MOVE;
 }
 
 void setOwnClock(const char* text) {

@@ -60,12 +60,14 @@ void lineToMateKillers() {
 void setBudget(int side, int mode) {
   if (mode == CHOOSE_BACKGROUND) {
     backgroundSearch = 1;
+    budgetCeiling = INT32_MAX;  // the opponent's time: only input ends the search
     ResponseTime = BACKGROUND_RESPONSE_TIME;
     std::printf("Background - Response Time: %i cs\n", BACKGROUND_RESPONSE_TIME);
     return;
   }
   backgroundSearch = 0;
   sideToMove = side;
+  budgetCeiling = INT32_MAX;
   if (timeControlActive) {
     if (movesLeft[side] < 1) movesLeft[side] = 1;
     if (singleMovePeriod) {
@@ -75,6 +77,11 @@ void setBudget(int side, int mode) {
       ResponseTime = (timeLeft[side] / movesLeft[side]) * 2 / 3 + currentIncrement / 2;
       AddTime = ResponseTime / 5;
     }
+    // Half the increment on top of a share of the clock can ask for more than the clock
+    // holds; no budget may.
+    budgetCeiling = spendableTime(timeLeft[side]);
+    if (ResponseTime > budgetCeiling) ResponseTime = budgetCeiling;
+    if (ResponseTime < 0) ResponseTime = 0;
     if (ResponseTime < 200) AddTime = 0;
   } else {
     ResponseTime = MaxResponseTime;
@@ -84,7 +91,9 @@ void setBudget(int side, int mode) {
   if (AddTime == 0) {
     TCcount = 5;
   } else {
-    const int steps = ((timeLeft[side] - ResponseTime) / 2) / AddTime;
+    // The extension steps left may not carry the budget past the ceiling either.
+    const int steps = std::min(((timeLeft[side] - ResponseTime) / 2) / AddTime,
+                               (budgetCeiling - ResponseTime) / AddTime);
     TCcount = steps > 5 ? 0 : 5 - steps;
   }
   std::printf("Response Time: %i cs  Time On Clock: %i cs  AddTime: %i cs\n", ResponseTime,
@@ -133,7 +142,7 @@ void startFreshSearch(int side, int mode) {
     settings.searchStopped = bookHit;
     // Time saved in the opening is spent on the first moves out of the book.
     if (timeControlActive && !singleMovePeriod && !backgroundSearch)
-      ResponseTime = ResponseTime > INT32_MAX / 2 ? INT32_MAX : 2 * ResponseTime;
+      ResponseTime = ResponseTime > budgetCeiling / 2 ? budgetCeiling : 2 * ResponseTime;
   }
 
   const int moves = plyStart[2] - plyStart[1];
@@ -197,7 +206,7 @@ void iterate(int side) {
     if (timeControlActive && iterationDepth > 1 && TCcount < 6 &&
         previousRootScore - rootScore > 40) {
       ++TCcount;
-      ExtraTime = static_cast<int32_t>(std::min<int64_t>(int64_t{ExtraTime} + AddTime, INT32_MAX));
+      ExtraTime = extraTimeWithin(int64_t{ExtraTime} + AddTime);
       if (backgroundSearch)
         std::printf("Background - Response Time: %i cs\n", ResponseTime);
       else

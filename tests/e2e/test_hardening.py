@@ -67,5 +67,32 @@ class PonderingEndsWithTheGame(unittest.TestCase):
                                             ["read", "", *board], "e3")
 
 
+class EveryMoveHasABudget(unittest.TestCase):
+    """A control without base time still bounds the move; the program answers by itself,
+    without a further line arriving, and never plans past its clock."""
+
+    def test_controls_without_time(self):
+        for control, clock in (("level 0 0 5", "time 500"), ("level 40 0 0", None),
+                               ("level 0 0 0", None)):
+            with self.subTest(control=control):
+                engine = Engine()
+                try:
+                    engine.send(control)
+                    if clock:
+                        engine.send(clock)
+                    engine.send("e4")
+                    budget = BUDGET.match(engine.expect(lambda l: BUDGET.match(l) is not None))
+                    maximum = MAXTIME.match(engine.expect(lambda l: MAXTIME.match(l) is not None))
+                    on_clock = int(budget.group(2))
+                    if clock:
+                        self.assertLessEqual(int(budget.group(1)), on_clock - 150)
+                        self.assertLessEqual(int(maximum.group(1)), on_clock - 150)
+                    # Generous: the budget is a few seconds at most.
+                    engine.expect(announced, timeout=60)
+                    finish(self, engine)
+                finally:
+                    engine.release()
+
+
 if __name__ == "__main__":
     harness.main()

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -140,6 +142,77 @@ TEST_F(Hardening, FenRefusesSeventeenPieces) {
   EXPECT_NE(error.find("16"), std::string::npos) << error;
   EXPECT_TRUE(setupFromFen("4k3/8/8/8/8/PPPPPPPP/PPPPPPP1/4K3 w - - 0 1", side, error)) << error;
   newGame();
+}
+
+// ---- Budgets the clock can pay --------------------------------------------------------------
+
+struct Budget {
+  long response = -1, onClock = -1, maximum = -1;
+};
+
+// The budget chooseMove printed for the program's answer to 1. e4 under the control and
+// clock given; a waiting line stops the search at once.
+Budget budgetFor(const char* control, const char* clock) {
+  readTimeControl(control);
+  if (clock != nullptr) setOwnClock(clock);
+  Move entered = 0;
+  EXPECT_TRUE(parseTypedMove("e2e4", PARSE_PLAY, entered));
+  feedInput("stop\n");
+  const std::string output = printedBy([] { chooseMove(computerSide, CHOOSE_PLAY); });
+  Budget budget;
+  const size_t at = output.find("Response Time: ");
+  const size_t maxAt = output.find("MaxTime: ");
+  EXPECT_NE(at, std::string::npos) << output;
+  EXPECT_NE(maxAt, std::string::npos) << output;
+  if (at == std::string::npos || maxAt == std::string::npos) return budget;
+  std::sscanf(output.c_str() + at, "Response Time: %ld cs  Time On Clock: %ld", &budget.response,
+              &budget.onClock);
+  std::sscanf(output.c_str() + maxAt, "MaxTime: %ld", &budget.maximum);
+  return budget;
+}
+
+TEST_F(Hardening, NoBudgetExceedsTheClockLessTheMargin) {
+  struct Case {
+    const char* control;
+    const char* clock;
+  };
+  // Half the increment alone exceeds the clock in the first two; the book's doubling and
+  // the extension steps must stay under it too.
+  for (const Case& c : {Case{"level 0 0:05 10", "time 600"}, Case{"level 0 0 5", "time 600"},
+                        Case{"level 40 0:05", "time 600"}, Case{"level 0 0 2", "time 100"},
+                        Case{"level 40 5", nullptr}}) {
+    SCOPED_TRACE(c.control);
+    newGame();
+    const Budget budget = budgetFor(c.control, c.clock);
+    ASSERT_GE(budget.onClock, 0);
+    const long ceiling = std::max(0L, budget.onClock - SAFETY_MARGIN);
+    EXPECT_GE(budget.response, 0);
+    EXPECT_LE(budget.response, ceiling);
+    EXPECT_LE(budget.maximum, ceiling);
+    EXPECT_LE(int64_t{ResponseTime} + ExtraTime, ceiling);
+  }
+  readTimeControl("level 40 5");
+}
+
+TEST_F(Hardening, ExtensionsStayUnderTheCeiling) {
+  budgetCeiling = 1000;
+  ResponseTime = 700;
+  EXPECT_EQ(extraTimeWithin(200), 200);
+  EXPECT_EQ(extraTimeWithin(5000), 300);
+  EXPECT_EQ(extraTimeWithin(-50), -50);  // a shortened budget stays shortened
+  budgetCeiling = INT32_MAX;
+}
+
+TEST_F(Hardening, EveryControlWithoutTimeStillBoundsTheMove) {
+  for (const char* control : {"level 0 0 5", "level 40 0 0", "level 0 0 0", "level 0"}) {
+    SCOPED_TRACE(control);
+    newGame();
+    const Budget budget = budgetFor(control, nullptr);
+    EXPECT_TRUE(timeControlActive || MaxResponseTime > 0);
+    EXPECT_GE(budget.response, 0);
+    EXPECT_LE(budget.response, 500);
+  }
+  readTimeControl("level 40 5");
 }
 
 // ---- The game-file check ------------------------------------------------------------------
