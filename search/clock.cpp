@@ -198,7 +198,9 @@ int32_t clockNow() {
 }
 
 void checkClock(int mode) {
-  if (inputWaiting()) {
+  // Thinking on the opponent's time waits for the opponent: once the input has ended none
+  // can come, and the program goes on to end as at quit.
+  if (inputWaiting() || (backgroundSearch && inputClosed())) {
     if (!settings.searchStopped) settings.searchInterrupted = 1;
     settings.computerPlaysBoth = 0;
   }

@@ -94,5 +94,21 @@ class EveryMoveHasABudget(unittest.TestCase):
                     engine.release()
 
 
+class EndOfInput(unittest.TestCase):
+    """A script piped in gets full searches: the end of input stops nothing; the program
+    finishes its move and ends as at quit."""
+
+    def test_the_last_move_of_a_script_gets_a_full_search(self):
+        out, _, status = harness.run("book\npost\ndepth 5\ne4\n", timeout=120)
+        self.assertEqual(status, 0)
+        self.assertTrue(re.search(r"^ 5\. ", out, re.M), out)
+        self.assertTrue(re.search(r"^1\. \.\.\. \S+$", out, re.M), out)
+
+    def test_thinking_on_the_opponents_time_ends_with_the_input(self):
+        out, _, status = harness.run("book\nhard\nlevel 40 1\ne4\n", timeout=120)
+        self.assertEqual(status, 0)
+        self.assertIn(BACKGROUND, out)
+
+
 if __name__ == "__main__":
     harness.main()
