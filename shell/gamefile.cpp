@@ -29,6 +29,10 @@ namespace {
 // The program's answer to the 400th move ends the game as its 401st, and is saved with it.
 constexpr int MAX_SAVED_MOVES = MAX_GAME_MOVES + 1;
 
+// Centiseconds charged per move on top of the time measured: an hour is far beyond any use
+// and keeps every charge of a long game inside the clock's range.
+constexpr long MAX_MOVE_TIME_CHARGE = 360000;
+
 constexpr int FILE_LINE_BUFFER = 256;  // 255 characters and the terminator
 constexpr int HEADER_LINES = 6;  // lines 1 to 6 before the board
 constexpr int GAP_LINES = 3;  // file letters and the two heading lines before the moves
@@ -246,21 +250,22 @@ bool readHeader(FILE* file, SavedGame& game, int& lineNumber) {
   lineNumber = 3;
   Cursor third(lines[2], 11);
   third.skipBlanks();
-  if (!third.readInt(game.timeControlActive, INT32_MIN, INT32_MAX)) return false;
+  if (!third.readInt(game.timeControlActive, 0, 1)) return false;
   third.skipWord();
   third.moveOn(14);
   third.skipBlanks();
-  if (!third.readInt(game.moveTimeCharge, INT32_MIN, INT32_MAX)) return false;
+  if (!third.readInt(game.moveTimeCharge, 0, MAX_MOVE_TIME_CHARGE)) return false;
 
-  // Lines 4 and 5: each side's clock and moves left; line 6 closes the block.
+  // Lines 4 and 5: each side's clock and moves left, within what the clocks of the program
+  // ever hold; line 6 closes the block.
   for (int side = WHITE; side <= BLACK; ++side) {
     lineNumber = 4 + side;
     Cursor clock(lines[3 + side], 11);
     clock.skipBlanks();
-    if (!clock.readInt(game.timeLeft[side], INT32_MIN, INT32_MAX)) return false;
+    if (!clock.readInt(game.timeLeft[side], -CLOCK_LIMIT, CLOCK_LIMIT)) return false;
     clock.skipWord();
     clock.skipWord();
-    if (!clock.readInt(game.movesLeft[side], INT32_MIN, INT32_MAX)) return false;
+    if (!clock.readInt(game.movesLeft[side], -CLOCK_LIMIT, CLOCK_LIMIT)) return false;
   }
   lineNumber = HEADER_LINES;
   return true;
@@ -498,11 +503,15 @@ void applySavedGame(const SavedGame& game) {
   opponentSide = game.computerSide ^ 1;
   castled[WHITE] = game.castled[WHITE];
   castled[BLACK] = game.castled[BLACK];
-  timeControlActive = game.timeControlActive;
+  // The time control in force stays, as the new game above has started it (a fixed time per
+  // move keeps its time); the saved clocks resume when both the file and the program run
+  // clocks.
   moveTimeCharge = game.moveTimeCharge;
-  for (int side = WHITE; side <= BLACK; ++side) {
-    timeLeft[side] = game.timeLeft[side];
-    movesLeft[side] = game.movesLeft[side];
+  if (timeControlActive && game.timeControlActive) {
+    for (int side = WHITE; side <= BLACK; ++side) {
+      timeLeft[side] = game.timeLeft[side];
+      movesLeft[side] = game.movesLeft[side];
+    }
   }
   for (Square s = 0; s < 64; ++s) {
     pieceAt[s] = game.pieceAt[s];
@@ -514,7 +523,6 @@ void applySavedGame(const SavedGame& game) {
   lastIrreversible = game.lastIrreversible;
   settings.bookAllowed = 1;
   bookMissesLeft = 8;
-  if (timeControlActive == 0) MaxResponseTime = timeLeft[WHITE];
 }
 
 bool writeGame(FILE* file) {

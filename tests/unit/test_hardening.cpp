@@ -215,6 +215,76 @@ TEST_F(Hardening, EveryControlWithoutTimeStillBoundsTheMove) {
   readTimeControl("level 40 5");
 }
 
+// ---- Clocks of a loaded game -------------------------------------------------------------------
+
+TEST_F(Hardening, ClocksOutOfRangeMakeTheFileDamaged) {
+  newGame();
+  const std::vector<std::string> good = savedLines();
+  auto withLine = [&](size_t index, const std::string& line) {
+    std::vector<std::string> lines = good;
+    lines[index] = line;
+    return joined(lines);
+  };
+  // Each line as the writer lays it out, with one value past what any clock may hold.
+  const std::string charge = good[2].substr(0, good[2].rfind(' ') + 1);
+  const std::string whiteClock = good[3], blackClock = good[4];
+  auto clockLine = [](const std::string& line, const std::string& time) {
+    const size_t start = line.find_first_not_of(' ', 11), end = line.find(' ', start);
+    return line.substr(0, start) + time + line.substr(end);
+  };
+  for (const auto& [index, line] : std::vector<std::pair<size_t, std::string>>{
+           {2, charge + "2000000000"},
+           {2, charge + "-5"},
+           {3, clockLine(whiteClock, "2147483647")},
+           {4, clockLine(blackClock, "-2147483648")},
+           {3, whiteClock.substr(0, whiteClock.rfind(' ') + 1) + "2147483647"},
+       }) {
+    SCOPED_TRACE(line);
+    expectDamaged(loadGameFrom, "clock.gam", withLine(index, line));
+  }
+  // The values as saved load.
+  writeFile("clock.gam", joined(good));
+  playTwoMoves();
+  printedBy([] { loadGameFrom("clock.gam"); });
+  EXPECT_EQ(gameLength, 0);
+}
+
+TEST_F(Hardening, ALoadedGameKeepsItsFixedTimePerMove) {
+  // As started with "velmarch 2": two seconds a move, no clocks.
+  tcMoves[0] = tcMinutes[0] = tcSeconds[0] = tcIncrement[0] = 0;
+  MaxResponseTime = 200;
+  playTwoMoves();
+  ASSERT_EQ(timeControlActive, 0);
+  ASSERT_TRUE(saveGameAs("fixed.gam"));
+  newGame();
+  printedBy([] { loadGameFrom("fixed.gam"); });
+  EXPECT_EQ(gameLength, 2);
+  EXPECT_EQ(timeControlActive, 0);
+  EXPECT_EQ(MaxResponseTime, 200);
+
+  // A game saved under a clock and loaded here keeps the fixed time too.
+  tcMoves[0] = 40;
+  tcMinutes[0] = 5;
+  MaxResponseTime = 0;
+  playTwoMoves();
+  ASSERT_EQ(timeControlActive, 1);
+  ASSERT_TRUE(saveGameAs("clocked.gam"));
+  tcMoves[0] = tcMinutes[0] = 0;
+  MaxResponseTime = 200;
+  printedBy([] { loadGameFrom("clocked.gam"); });
+  EXPECT_EQ(timeControlActive, 0);
+  EXPECT_EQ(MaxResponseTime, 200);
+
+  // And a game saved under a fixed time, loaded under a clock, runs the clock.
+  tcMoves[0] = 40;
+  tcMinutes[0] = 5;
+  MaxResponseTime = 0;
+  printedBy([] { loadGameFrom("fixed.gam"); });
+  EXPECT_EQ(timeControlActive, 1);
+  EXPECT_EQ(timeLeft[WHITE], 30000);
+  EXPECT_EQ(movesLeft[BLACK], 40);
+}
+
 // ---- The game-file check ------------------------------------------------------------------
 
 // A move line flagged en passant that ends on the first or last rank: the square of the pawn
