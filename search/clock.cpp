@@ -27,6 +27,11 @@ int32_t budgetCeiling = INT32_MAX;
 
 namespace {
 
+// The clocks the time and otim commands gave in this pass of the command loop, by role
+// (the program's, the opponent's); -1 when none came. A side command after them hands
+// each clock to the colour that role then plays.
+int32_t givenOwnClock = -1, givenOpponentClock = -1;
+
 constexpr int64_t NUMBER_CEILING = 1000000000000LL;  // digits beyond this only mark "huge"
 
 int32_t bounded(int64_t value, int64_t limit) {
@@ -302,6 +307,7 @@ void setOwnClock(const char* text) {
   int32_t& lastTime = computerMoveTimes[static_cast<uint32_t>(computerTimeSlot) % 4];
   lastTime = boundedTime(static_cast<int64_t>(lastTime) + timeLeft[computerSide] - setting);
   timeLeft[computerSide] = setting;
+  givenOwnClock = setting;
   if (moves != 0) movesLeft[computerSide] = static_cast<int32_t>(moves);
 }
 
@@ -318,7 +324,16 @@ void setOpponentClock(const char* text) {
       boundedTime(static_cast<int64_t>(elapsedTime) - timeLeft[opponentSide] + clockSetting(time));
   elapsedTime = boundedTime(static_cast<int64_t>(elapsedTime) - shift);
   clockStart = wrappedSum(clockStart, shift);
+  givenOpponentClock = clockSetting(time);
   if (moves != 0) movesLeft[opponentSide] = static_cast<int32_t>(moves);
+}
+
+void forgetGivenClocks() { givenOwnClock = givenOpponentClock = -1; }
+
+void giveClocksToSides() {
+  // The program moves next: both clocks stand still at what the commands said.
+  if (givenOwnClock >= 0) timeLeft[computerSide] = givenOwnClock;
+  if (givenOpponentClock >= 0) timeLeft[opponentSide] = givenOpponentClock;
 }
 
 void adjustMovesLeft(int point) {

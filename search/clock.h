@@ -62,5 +62,10 @@ void startTimeControlPeriod();
 void readTimeControl(const char* text);
 void setOwnClock(const char* text);
 void setOpponentClock(const char* text);
+// A front end sends both clocks and then the command that gives the program its side: the
+// clocks of this pass belong to roles, and giveClocksToSides stores them to the colours
+// the roles now play. forgetGivenClocks starts each pass of the command loop.
+void forgetGivenClocks();
+void giveClocksToSides();
 void adjustMovesLeft(int point);
 void bookOpponentMove();

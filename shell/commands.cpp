@@ -82,6 +82,7 @@ const Command commands[] = {
        settings.forceMode = 0;
        computerSide = computerSide == WHITE ? BLACK : WHITE;
        opponentSide = computerSide ^ 1;
+       giveClocksToSides();
        return Outcome::Leave;
      }},
     {166, nullptr, [](const CommandLine&) { printStatus(); return stay(); }},
@@ -134,6 +135,7 @@ const Command commands[] = {
     {195, nullptr,
      [](const CommandLine&) {
        takeSides(opponentSide);
+       giveClocksToSides();
        return Outcome::Leave;
      }},
     {203, nullptr, [](const CommandLine&) { takeSides(BLACK); return stay(); }},
@@ -235,6 +237,7 @@ PonderedPosition thinkInBackground() {
 void readCommands() {
   sideToMove = opponentSide;
   settings.quitRequested = 0;
+  forgetGivenClocks();
   clearTable(1);
   const PonderedPosition pondered = thinkInBackground();
 

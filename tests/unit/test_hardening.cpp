@@ -17,6 +17,7 @@
 #include "search/search.h"
 #include "search/selection.h"
 #include "shell/catalogue.h"
+#include "shell/commands.h"
 #include "shell/editor.h"
 #include "shell/gamefile.h"
 #include "shell/input.h"
@@ -213,6 +214,29 @@ TEST_F(Hardening, EveryControlWithoutTimeStillBoundsTheMove) {
     EXPECT_LE(budget.response, 500);
   }
   readTimeControl("level 40 5");
+}
+
+// The clocks a front end sends before it tells the program to move go to the sides they
+// belong to, also when the command that follows gives the program the other colour.
+TEST_F(Hardening, TimeAndOtimBeforeGoBelongToTheirSides) {
+  for (const char* handOver : {"go", "switch"}) {
+    SCOPED_TRACE(handOver);
+    newGame();
+    ASSERT_EQ(computerSide, BLACK);
+    feedInput(std::string("time 30000\notim 6000\n") + handOver + "\n");
+    printedBy(readCommands);
+    EXPECT_EQ(computerSide, WHITE);
+    EXPECT_EQ(timeLeft[WHITE], 29900);
+    EXPECT_EQ(timeLeft[BLACK], 5900);
+  }
+  // Without clock commands in the pass the clocks stay with their colours.
+  newGame();
+  timeLeft[WHITE] = 1234;
+  timeLeft[BLACK] = 5678;
+  feedInput("go\n");
+  printedBy(readCommands);
+  EXPECT_EQ(timeLeft[WHITE], 1234);
+  EXPECT_EQ(timeLeft[BLACK], 5678);
 }
 
 // ---- Clocks of a loaded game -------------------------------------------------------------------
