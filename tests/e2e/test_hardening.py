@@ -110,5 +110,42 @@ class EndOfInput(unittest.TestCase):
         self.assertIn(BACKGROUND, out)
 
 
+class PositionFileUnderSigterm(unittest.TestCase):
+    """SIGTERM in the middle of a search leaves a position file whose records are all whole:
+    each was written to the file when it was stored."""
+
+    def test_records_survive_the_signal(self):
+        work = harness.make_workdir()
+        _, _, status = harness.run("", args=("-c", "12"), workdir=work)
+        self.assertEqual(status, 0)
+        engine = Engine(args=("-H", "1"), workdir=work)
+        try:
+            for line in ("post", "book", "level 40 5", "e4"):
+                engine.send(line)
+            engine.expect(lambda l: re.match(r"^ [4-9]\. ", l) is not None, timeout=60)
+            engine.signal(signal.SIGTERM)
+            deadline = time.time() + 30
+            while engine.proc.poll() is None and time.time() < deadline:
+                time.sleep(0.1)
+            self.assertEqual(engine.proc.returncode, 0)
+        finally:
+            engine.release()
+        out, _, status = harness.run("", args=("-t",), workdir=work)
+        self.assertEqual(status, 0, out)
+        self.assertNotIn("ERROR", out)
+        used = re.search(r"Records in use (\d+) of 4096", out)
+        self.assertTrue(used, out)
+        self.assertGreater(int(used.group(1)), 0, out)
+        with open(os.path.join(work, "velmarch.has"), "rb") as handle:
+            content = handle.read()
+        self.assertEqual(len(content), 4096 * 38)
+        for at in range(0, len(content), 38):
+            record = content[at:at + 38]
+            if record[35] != 0:  # a used record names a move between two board squares
+                self.assertLess(record[32], 64)
+                self.assertLess(record[33], 64)
+                self.assertIn(record[34] & 7, (1, 2, 4))
+
+
 if __name__ == "__main__":
     harness.main()

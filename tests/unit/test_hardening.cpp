@@ -14,6 +14,7 @@
 #include "position/board.h"
 #include "position/fen.h"
 #include "search/clock.h"
+#include "search/posfile.h"
 #include "search/search.h"
 #include "search/selection.h"
 #include "shell/catalogue.h"
@@ -307,6 +308,30 @@ TEST_F(Hardening, ALoadedGameKeepsItsFixedTimePerMove) {
   EXPECT_EQ(timeControlActive, 1);
   EXPECT_EQ(timeLeft[WHITE], 30000);
   EXPECT_EQ(movesLeft[BLACK], 40);
+}
+
+// ---- The position file ---------------------------------------------------------------------
+
+// A stored record is in the file the moment storeFile returns, whole: read back past the
+// program's stream, without any flush, as a process ended by a signal leaves it.
+TEST_F(Hardening, AStoredRecordIsInThePositionFileAtOnce) {
+  closePositionFile();
+  std::remove("velmarch.has");
+  printedBy([] { createPositionFile(1024); });
+  openPositionFile();
+  ASSERT_NE(positionFile, nullptr);
+  newGame();
+  const int32_t storesBefore = fileStores;
+  storeFile(WHITE, 25, 5, 1, -100, 100, 12, 28);
+  ASSERT_EQ(fileStores, storesBefore + 1);
+  const std::string content = readFile("velmarch.has");
+  ASSERT_EQ(content.size(), 1024u * POSITION_RECORD_SIZE);
+  int used = 0;
+  for (size_t at = 0; at < content.size(); at += POSITION_RECORD_SIZE)
+    if (content[at + 35] != 0) ++used;
+  EXPECT_EQ(used, 1);
+  closePositionFile();
+  std::remove("velmarch.has");
 }
 
 // ---- The game-file check ------------------------------------------------------------------
