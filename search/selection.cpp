@@ -295,15 +295,12 @@ void chooseMove(int side, int mode) {
   // 6. A background search only prepares the next move.
   if (mode == CHOOSE_BACKGROUND) return;
 
-  // 7. Positions without a move, and the move limit.
+  // 7. Positions without a move.
   TreeEntry& chosen = moveTree[0];
   const bool noMove = rootScore == NO_MOVE_SCORE;
   if (noMove && !squareAttacked(pieceSquares[side][0], side ^ 1)) {
     chosen.flags |= DRAW;
     resultText = message(87);
-  } else if (gameLength >= MAX_GAME_MOVES) {
-    chosen.flags |= DRAW;
-    resultText = message(80);
   }
 
   // 8.-9. The reply to expect, and the texts of the move.
@@ -314,15 +311,21 @@ void chooseMove(int side, int mode) {
   //     repetition, or fifty moves each without a capture or a pawn move. Such a draw is
   //     claimed, not played past, even by a move that would draw again; the opponent may
   //     already count the game as over and refuse another move.
+  //     A full game record takes no move either. No game played with the fifty-move claim
+  //     gets there, so a draw standing is claimed first; without one (moves typed in force
+  //     mode past fifty moves) the program cannot go on and resigns, the one result a front
+  //     end takes as true whatever the board.
   bool played = false;
-  const bool recordFull = gameLength >= GAME_RECORD_SIZE - 1;  // only after moves typed past 400
+  const bool recordFull = gameLength >= MAX_GAME_MOVES;
   const bool fiftyMovesStand = !noMove && fiftyMovesBehind();
+  const bool resigns = recordFull && !noMove && !fiftyMovesStand && rootRepetitions <= 1;
   if (noMove || recordFull || rootRepetitions > 1 || fiftyMovesStand) {
     if (!(chosen.flags & DRAW)) chosen.score = static_cast<int16_t>(rootScore);
     if (fiftyMovesStand) {
       chosen.flags |= DRAW_FLAGS;
       resultText = message(58);
     }
+    if (resigns) settings.gameOver = 1;
   } else {
     makeMove(side, chosen);
     played = true;
@@ -356,6 +359,7 @@ void chooseMove(int side, int mode) {
   const bool forUser = side != computerSide;
   if (forUser) std::swap(computerSide, opponentSide);
   announceMove();
+  if (resigns) announceResignation(side);
   if (forUser) std::swap(computerSide, opponentSide);
   if (settings.gameOver) predictedReply = 0;
 
@@ -384,7 +388,7 @@ void chooseMove(int side, int mode) {
 
   // 20. A draw of any kind ends the game, and so does the move limit.
   iterationDepth = 0;
-  if ((chosen.flags & DRAW) || gameLength >= MAX_GAME_MOVES) {
+  if ((chosen.flags & DRAW) || recordFull) {
     settings.gameOver = 1;
     predictedReply = 0;  // nothing to think about on the opponent's time
   } else {

@@ -26,8 +26,8 @@
 
 namespace {
 
-// The program's answer to the 400th move ends the game as its 401st, and is saved with it.
-constexpr int MAX_SAVED_MOVES = MAX_GAME_MOVES + 1;
+// Every game the program can hold it can save and load again.
+constexpr int MAX_SAVED_MOVES = MAX_GAME_MOVES;
 
 // Centiseconds charged per move on top of the time measured: an hour is far beyond any use
 // and keeps every charge of a long game inside the clock's range.
@@ -547,7 +547,7 @@ bool writeGame(FILE* file) {
   }
   std::fprintf(file, "  %s\n", message(3));
   filePrint(file, message(126));
-  int moves = gameLength < GAME_RECORD_SIZE ? gameLength : GAME_RECORD_SIZE - 1;
+  int moves = gameLength < MAX_SAVED_MOVES ? gameLength : MAX_SAVED_MOVES;
   for (int i = 1; i <= moves; ++i) {
     const GameEntry& entry = gameRecord[i];
     moveToText(moveFrom(entry.move), moveTo(entry.move), entry.flags);

@@ -147,5 +147,48 @@ class PositionFileUnderSigterm(unittest.TestCase):
                 self.assertIn(record[34] & 7, (1, 2, 4))
 
 
+def long_force_game():
+    """More than 1,000 half-moves of a legal game: knights shuffle 96 plies at a time, and a
+    pawn step of each side between the runs keeps fifty moves from ever standing."""
+    pushes = []
+    for f in "abcdeh":
+        pushes += [(f + "2" + f + "3", f + "7" + f + "6"), (f + "3" + f + "4", f + "6" + f + "5")]
+    moves = []
+    for white, black in pushes:
+        moves += ["g1f3", "g8f6", "f3g1", "f6g8"] * 24 + [white, black]
+    return moves
+
+
+class LongGames(unittest.TestCase):
+    """A game far past the old 400 half-moves goes on, saves and loads back the same game."""
+
+    def test_a_game_of_more_than_a_thousand_half_moves(self):
+        moves = long_force_game()
+        self.assertGreater(len(moves), 1000)
+        engine = Engine()
+        try:
+            engine.send("force")
+            for move in moves:
+                engine.send(move)
+            engine.expect("%d. %s" % (len(moves), moves[-1]), timeout=120)
+            engine.send("level 40 1")
+            engine.send("go")  # the program plays White's next move
+            engine.expect(announced, timeout=120)
+            for line in ("save", "long.gam", "new", "get", "long.gam", "save", "again.gam"):
+                engine.send(line)
+            finish(self, engine)
+        finally:
+            engine.release()
+        with open(os.path.join(engine.workdir, "long.gam")) as handle:
+            saved = handle.read()
+        with open(os.path.join(engine.workdir, "again.gam")) as handle:
+            again = handle.read()
+        self.assertNotIn("damaged", "\n".join(engine.lines))
+        self.assertEqual(saved, again)
+        move_lines = saved.splitlines()[17:]
+        self.assertEqual(len(move_lines), len(moves) + 1)
+        self.assertEqual([line.split()[0] for line in move_lines[:len(moves)]], moves)
+
+
 if __name__ == "__main__":
     harness.main()
