@@ -498,16 +498,18 @@ int readSavedGame(FILE* file, SavedGame& game) {
 }
 
 void applySavedGame(const SavedGame& game) {
+  const int32_t controlInForce = timeControlActive;
   startNewGame();
   computerSide = game.computerSide;
   opponentSide = game.computerSide ^ 1;
   castled[WHITE] = game.castled[WHITE];
   castled[BLACK] = game.castled[BLACK];
-  // The time control in force stays, as the new game above has started it (a fixed time per
-  // move keeps its time); the saved clocks resume when both the file and the program run
-  // clocks.
+  // The time control in force stays (a fixed time per move keeps its time, MaxResponseTime
+  // is not touched); the saved clocks resume when the file was saved under the same kind of
+  // control, else the clocks stand as the new game above set them.
   moveTimeCharge = game.moveTimeCharge;
-  if (timeControlActive && game.timeControlActive) {
+  timeControlActive = controlInForce;
+  if (timeControlActive == game.timeControlActive) {
     for (int side = WHITE; side <= BLACK; ++side) {
       timeLeft[side] = game.timeLeft[side];
       movesLeft[side] = game.movesLeft[side];

@@ -294,16 +294,14 @@ TEST_F(Hardening, ALoadedGameKeepsItsFixedTimePerMove) {
   playTwoMoves();
   ASSERT_EQ(timeControlActive, 1);
   ASSERT_TRUE(saveGameAs("clocked.gam"));
-  tcMoves[0] = tcMinutes[0] = 0;
-  MaxResponseTime = 200;
+  readTimeControl("level 1 0:02");  // one move in two seconds: a fixed time per move
+  ASSERT_EQ(MaxResponseTime, 200);
   printedBy([] { loadGameFrom("clocked.gam"); });
   EXPECT_EQ(timeControlActive, 0);
   EXPECT_EQ(MaxResponseTime, 200);
 
   // And a game saved under a fixed time, loaded under a clock, runs the clock.
-  tcMoves[0] = 40;
-  tcMinutes[0] = 5;
-  MaxResponseTime = 0;
+  readTimeControl("level 40 5");
   printedBy([] { loadGameFrom("fixed.gam"); });
   EXPECT_EQ(timeControlActive, 1);
   EXPECT_EQ(timeLeft[WHITE], 30000);
