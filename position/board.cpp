@@ -51,8 +51,9 @@ void recomputeStatistics() {
       pawnMaterial[c] += 100;
       pawnsOnFile[c][s & 7]++;
     }
-    // Without a king slot 0 keeps whatever it held; with two kings the last one wins.
-    int slot = p == KING ? 0 : ++pieceCount[c];
+    // Without a king slot 0 keeps whatever it held; with two kings the last one wins. A
+    // board that armiesFit refuses never gets here; should one, the list stays in bounds.
+    int slot = p == KING ? 0 : pieceCount[c] < 63 ? ++pieceCount[c] : 63;
     pieceSlot[s] = slot;
     pieceSquares[c][slot] = s;
     hashKey ^= hashCodes[c][p][s].key;
@@ -113,6 +114,19 @@ bool positionIsConsistent() {
     if (hasKing[c] && pieceAt[pieceSquares[c][0]] != KING) return false;
   }
   return epSquare >= -1 && epSquare < 64;
+}
+
+bool armiesFit(const int32_t pieces[64], const int32_t colors[64]) {
+  int army[2] = {0, 0}, kings[2] = {0, 0};
+  for (int s = 0; s < 64; s++) {
+    const int c = colors[s];
+    if (c != WHITE && c != BLACK) continue;
+    ++army[c];
+    if (pieces[s] == KING) ++kings[c];
+  }
+  for (int c = 0; c < 2; c++)
+    if (army[c] > MAX_ARMY || kings[c] > 1) return false;
+  return true;
 }
 
 bool hasOneKingEach() {

@@ -86,3 +86,11 @@ bool positionIsConsistent();
 
 // True when each side has exactly one king.
 bool hasOneKingEach();
+
+// The most pieces one side can have in a game of chess, king and pawns included.
+constexpr int MAX_ARMY = 16;
+
+// True when no side has more than MAX_ARMY pieces or more than one king on the board
+// given (square-indexed piece types and colours). Every way of setting up a board checks
+// it: the piece lists and the evaluation hold no more.
+bool armiesFit(const int32_t pieces[64], const int32_t colors[64]);

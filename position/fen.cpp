@@ -151,6 +151,10 @@ bool setupFromFen(const std::string& fen, int& sideToMoveOut, std::string& error
     error = "each side must have exactly one king";
     return false;
   }
+  if (!armiesFit(board, colours)) {
+    error = "a side has more than 16 pieces";
+    return false;
+  }
 
   int side;
   if (fields[1] == "w") {

@@ -15,7 +15,7 @@ inline void toggleHash(int side, int piece, int square) {
 }
 
 // The record entry of the move being made or taken back. A caller that plays past the
-// end of the record (400 game moves plus a full search line) shares the last entry
+// end of the record (all game moves plus a full search line) shares the last entry
 // instead of writing beyond the table.
 inline GameEntry& recordEntry(int index) {
   return gameRecord[index < GAME_RECORD_SIZE ? index : GAME_RECORD_SIZE - 1];

@@ -41,8 +41,11 @@ constexpr int MATE_SCORE_LIMIT = 9000;  // |score| above this is a mate score
 
 // Capacities of the global tables.
 constexpr int MOVE_TREE_SIZE = 1500;
-constexpr int GAME_RECORD_SIZE = 435;  // 400 game moves and a 35-ply search line
-constexpr int MAX_GAME_MOVES = 400;
+// The game record holds MAX_GAME_MOVES half-moves of the game, more than any game can last
+// while fifty moves without a capture or a pawn move are claimed (under 6,000 moves), and
+// a search line of 35 plies on top; entry 0 is never used.
+constexpr int MAX_GAME_MOVES = 12000;
+constexpr int GAME_RECORD_SIZE = MAX_GAME_MOVES + 36;
 constexpr int PLY_TABLE_SIZE = 40;  // plyStart and the per-ply arrays
 constexpr int MAX_SEARCH_PLY = 34;  // no node is searched beyond this ply
 

@@ -23,8 +23,14 @@ int32_t timeLeft[2] = {};
 int32_t movesLeft[2] = {};
 int32_t moveTimeCharge = 0;
 int32_t ResponseTime = 0, ExtraTime = 0, AddTime = 0, TCcount = 0;
+int32_t budgetCeiling = INT32_MAX;
 
 namespace {
+
+// The clocks the time and otim commands gave in this pass of the command loop, by role
+// (the program's, the opponent's); -1 when none came. A side command after them hands
+// each clock to the colour that role then plays.
+int32_t givenOwnClock = -1, givenOpponentClock = -1;
 
 constexpr int64_t NUMBER_CEILING = 1000000000000LL;  // digits beyond this only mark "huge"
 
@@ -184,13 +190,22 @@ void correctMovesLeft(int side, int32_t own, int32_t other) {
 
 }  // namespace
 
+int32_t spendableTime(int32_t clock) { return clock > SAFETY_MARGIN ? clock - SAFETY_MARGIN : 0; }
+
+int32_t extraTimeWithin(int64_t extra) {
+  const int64_t room = int64_t{budgetCeiling} - ResponseTime;
+  return bounded(extra < room ? extra : room, INT32_MAX);
+}
+
 int32_t clockNow() {
   const uint32_t seconds = static_cast<uint32_t>(std::time(nullptr));
   return static_cast<int32_t>(seconds * 100u);
 }
 
 void checkClock(int mode) {
-  if (inputWaiting()) {
+  // Thinking on the opponent's time waits for the opponent: once the input has ended none
+  // can come, and the program goes on to end as at quit.
+  if (inputWaiting() || (backgroundSearch && inputClosed())) {
     if (!settings.searchStopped) settings.searchInterrupted = 1;
     settings.computerPlaysBoth = 0;
   }
@@ -216,7 +231,9 @@ void startTimeControlPeriod() {
       currentIncrement = tcIncrement[tcNextPeriod];
       ++tcNextPeriod;
     }
-    if (currentMinutes + currentSeconds != 0) {
+    // A period with an increment but no time of its own is an increment game: the clock
+    // starts empty and each move brings its increment.
+    if (currentMinutes + currentSeconds != 0 || currentIncrement != 0) {
       timeControlActive = 1;
       if (currentMoves == 0) {
         // A game without a move count is planned over a number of moves that grows with
@@ -276,6 +293,8 @@ void readTimeControl(const char* text) {
     timeControlActive = 0;
     MaxResponseTime = (60 * currentMinutes + currentSeconds) * 100;
   }
+  // No time at all still bounds each move: unlimited thinking would lose on any clock.
+  if (!timeControlActive && MaxResponseTime <= 0) MaxResponseTime = NO_TIME_PER_MOVE;
 }
 
 void setOwnClock(const char* text) {
@@ -288,6 +307,7 @@ void setOwnClock(const char* text) {
   int32_t& lastTime = computerMoveTimes[static_cast<uint32_t>(computerTimeSlot) % 4];
   lastTime = boundedTime(static_cast<int64_t>(lastTime) + timeLeft[computerSide] - setting);
   timeLeft[computerSide] = setting;
+  givenOwnClock = setting;
   if (moves != 0) movesLeft[computerSide] = static_cast<int32_t>(moves);
 }
 
@@ -304,7 +324,16 @@ void setOpponentClock(const char* text) {
       boundedTime(static_cast<int64_t>(elapsedTime) - timeLeft[opponentSide] + clockSetting(time));
   elapsedTime = boundedTime(static_cast<int64_t>(elapsedTime) - shift);
   clockStart = wrappedSum(clockStart, shift);
+  givenOpponentClock = clockSetting(time);
   if (moves != 0) movesLeft[opponentSide] = static_cast<int32_t>(moves);
+}
+
+void forgetGivenClocks() { givenOwnClock = givenOpponentClock = -1; }
+
+void giveClocksToSides() {
+  // The program moves next: both clocks stand still at what the commands said.
+  if (givenOwnClock >= 0) timeLeft[computerSide] = givenOwnClock;
+  if (givenOpponentClock >= 0) timeLeft[opponentSide] = givenOpponentClock;
 }
 
 void adjustMovesLeft(int point) {

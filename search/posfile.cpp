@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include "position/board.h"
 #include "position/movegen.h"
@@ -66,16 +67,19 @@ int64_t firstSlot(int side) {
   return static_cast<int64_t>(key % static_cast<uint64_t>(positionFileRecords));
 }
 
+// Records are read and written with one positioned call each, past the stream's buffer:
+// a stored record is in the file at once, whole, so that the termination signal (or a
+// harder end) can lose at most the record being written and never leave half of one.
 bool readRecord(int64_t slot, Record& record) {
-  if (fseeko(positionFile, static_cast<off_t>(slot) * POSITION_RECORD_SIZE, SEEK_SET) != 0)
-    return false;
-  return fread(record.data(), POSITION_RECORD_SIZE, 1, positionFile) == 1;
+  const off_t offset = static_cast<off_t>(slot) * POSITION_RECORD_SIZE;
+  return pread(fileno(positionFile), record.data(), POSITION_RECORD_SIZE, offset) ==
+         POSITION_RECORD_SIZE;
 }
 
 bool writeRecord(int64_t slot, const Record& record) {
-  if (fseeko(positionFile, static_cast<off_t>(slot) * POSITION_RECORD_SIZE, SEEK_SET) != 0)
-    return false;
-  return fwrite(record.data(), POSITION_RECORD_SIZE, 1, positionFile) == 1;
+  const off_t offset = static_cast<off_t>(slot) * POSITION_RECORD_SIZE;
+  return pwrite(fileno(positionFile), record.data(), POSITION_RECORD_SIZE, offset) ==
+         POSITION_RECORD_SIZE;
 }
 
 bool sameBoard(const Record& a, const Record& b) {
@@ -131,6 +135,7 @@ void openPositionFile() {
   closePositionFile();
   FILE* file = std::fopen(POSITION_FILE_NAME, "r+b");
   if (file == nullptr) return;
+  std::setvbuf(file, nullptr, _IONBF, 0);  // the listing's reads share nothing buffered
   int64_t records = countRecords(file);
   if (records == 0) {
     std::fclose(file);

@@ -82,7 +82,7 @@ void failLowResponse(int side, int best) {
     TCcount = 5;
     if (ResponseTime + extra >= limit) extra = limit - ResponseTime;
   }
-  ExtraTime = clampedTime(extra);
+  ExtraTime = extraTimeWithin(extra);
   std::printf("FailLow Response: %i cs  TCcount: %i\n", clampedTime(budgetNow()), TCcount);
 }
 
@@ -103,7 +103,7 @@ void lookAtClock() {
     } else {
       // The budget is spent but the clock can spare another step.
       ++TCcount;
-      ExtraTime = clampedTime(int64_t{ExtraTime} + AddTime);
+      ExtraTime = extraTimeWithin(int64_t{ExtraTime} + AddTime);
       extensionGranted = 1;
       std::printf("New Response: %i cs  TCcount: %i\n", clampedTime(budgetNow()), TCcount);
     }

@@ -60,12 +60,14 @@ void lineToMateKillers() {
 void setBudget(int side, int mode) {
   if (mode == CHOOSE_BACKGROUND) {
     backgroundSearch = 1;
+    budgetCeiling = INT32_MAX;  // the opponent's time: only input ends the search
     ResponseTime = BACKGROUND_RESPONSE_TIME;
     std::printf("Background - Response Time: %i cs\n", BACKGROUND_RESPONSE_TIME);
     return;
   }
   backgroundSearch = 0;
   sideToMove = side;
+  budgetCeiling = INT32_MAX;
   if (timeControlActive) {
     if (movesLeft[side] < 1) movesLeft[side] = 1;
     if (singleMovePeriod) {
@@ -75,6 +77,11 @@ void setBudget(int side, int mode) {
       ResponseTime = (timeLeft[side] / movesLeft[side]) * 2 / 3 + currentIncrement / 2;
       AddTime = ResponseTime / 5;
     }
+    // Half the increment on top of a share of the clock can ask for more than the clock
+    // holds; no budget may.
+    budgetCeiling = spendableTime(timeLeft[side]);
+    if (ResponseTime > budgetCeiling) ResponseTime = budgetCeiling;
+    if (ResponseTime < 0) ResponseTime = 0;
     if (ResponseTime < 200) AddTime = 0;
   } else {
     ResponseTime = MaxResponseTime;
@@ -84,7 +91,9 @@ void setBudget(int side, int mode) {
   if (AddTime == 0) {
     TCcount = 5;
   } else {
-    const int steps = ((timeLeft[side] - ResponseTime) / 2) / AddTime;
+    // The extension steps left may not carry the budget past the ceiling either.
+    const int steps = std::min(((timeLeft[side] - ResponseTime) / 2) / AddTime,
+                               (budgetCeiling - ResponseTime) / AddTime);
     TCcount = steps > 5 ? 0 : 5 - steps;
   }
   std::printf("Response Time: %i cs  Time On Clock: %i cs  AddTime: %i cs\n", ResponseTime,
@@ -133,7 +142,7 @@ void startFreshSearch(int side, int mode) {
     settings.searchStopped = bookHit;
     // Time saved in the opening is spent on the first moves out of the book.
     if (timeControlActive && !singleMovePeriod && !backgroundSearch)
-      ResponseTime = ResponseTime > INT32_MAX / 2 ? INT32_MAX : 2 * ResponseTime;
+      ResponseTime = ResponseTime > budgetCeiling / 2 ? budgetCeiling : 2 * ResponseTime;
   }
 
   const int moves = plyStart[2] - plyStart[1];
@@ -197,7 +206,7 @@ void iterate(int side) {
     if (timeControlActive && iterationDepth > 1 && TCcount < 6 &&
         previousRootScore - rootScore > 40) {
       ++TCcount;
-      ExtraTime = static_cast<int32_t>(std::min<int64_t>(int64_t{ExtraTime} + AddTime, INT32_MAX));
+      ExtraTime = extraTimeWithin(int64_t{ExtraTime} + AddTime);
       if (backgroundSearch)
         std::printf("Background - Response Time: %i cs\n", ResponseTime);
       else
@@ -286,15 +295,12 @@ void chooseMove(int side, int mode) {
   // 6. A background search only prepares the next move.
   if (mode == CHOOSE_BACKGROUND) return;
 
-  // 7. Positions without a move, and the move limit.
+  // 7. Positions without a move.
   TreeEntry& chosen = moveTree[0];
   const bool noMove = rootScore == NO_MOVE_SCORE;
   if (noMove && !squareAttacked(pieceSquares[side][0], side ^ 1)) {
     chosen.flags |= DRAW;
     resultText = message(87);
-  } else if (gameLength >= MAX_GAME_MOVES) {
-    chosen.flags |= DRAW;
-    resultText = message(80);
   }
 
   // 8.-9. The reply to expect, and the texts of the move.
@@ -305,15 +311,21 @@ void chooseMove(int side, int mode) {
   //     repetition, or fifty moves each without a capture or a pawn move. Such a draw is
   //     claimed, not played past, even by a move that would draw again; the opponent may
   //     already count the game as over and refuse another move.
+  //     A full game record takes no move either. No game played with the fifty-move claim
+  //     gets there, so a draw standing is claimed first; without one (moves typed in force
+  //     mode past fifty moves) the program cannot go on and resigns, the one result a front
+  //     end takes as true whatever the board.
   bool played = false;
-  const bool recordFull = gameLength >= GAME_RECORD_SIZE - 1;  // only after moves typed past 400
+  const bool recordFull = gameLength >= MAX_GAME_MOVES;
   const bool fiftyMovesStand = !noMove && fiftyMovesBehind();
+  const bool resigns = recordFull && !noMove && !fiftyMovesStand && rootRepetitions <= 1;
   if (noMove || recordFull || rootRepetitions > 1 || fiftyMovesStand) {
     if (!(chosen.flags & DRAW)) chosen.score = static_cast<int16_t>(rootScore);
     if (fiftyMovesStand) {
       chosen.flags |= DRAW_FLAGS;
       resultText = message(58);
     }
+    if (resigns) settings.gameOver = 1;
   } else {
     makeMove(side, chosen);
     played = true;
@@ -347,6 +359,7 @@ void chooseMove(int side, int mode) {
   const bool forUser = side != computerSide;
   if (forUser) std::swap(computerSide, opponentSide);
   announceMove();
+  if (resigns) announceResignation(side);
   if (forUser) std::swap(computerSide, opponentSide);
   if (settings.gameOver) predictedReply = 0;
 
@@ -375,7 +388,7 @@ void chooseMove(int side, int mode) {
 
   // 20. A draw of any kind ends the game, and so does the move limit.
   iterationDepth = 0;
-  if ((chosen.flags & DRAW) || gameLength >= MAX_GAME_MOVES) {
+  if ((chosen.flags & DRAW) || recordFull) {
     settings.gameOver = 1;
     predictedReply = 0;  // nothing to think about on the opponent's time
   } else {

@@ -4,6 +4,7 @@
 
 #include "shell/commands.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -81,6 +82,7 @@ const Command commands[] = {
        settings.forceMode = 0;
        computerSide = computerSide == WHITE ? BLACK : WHITE;
        opponentSide = computerSide ^ 1;
+       giveClocksToSides();
        return Outcome::Leave;
      }},
     {166, nullptr, [](const CommandLine&) { printStatus(); return stay(); }},
@@ -133,6 +135,7 @@ const Command commands[] = {
     {195, nullptr,
      [](const CommandLine&) {
        takeSides(opponentSide);
+       giveClocksToSides();
        return Outcome::Leave;
      }},
     {203, nullptr, [](const CommandLine&) { takeSides(BLACK); return stay(); }},
@@ -187,13 +190,29 @@ Outcome runCommand(const char* word, const CommandLine& line) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
+// The position the background search of this pass searched: the one behind the expected
+// reply, with Black or White to move. Its search may only be continued on that position.
+struct PonderedPosition {
+  bool searched = false;
+  uint32_t key = 0, check = 0;
+  int32_t length = 0;
+  int32_t side = WHITE;
+};
+
+bool standsOnBoard(const PonderedPosition& pondered) {
+  return pondered.searched && pondered.key == hashKey && pondered.check == hashCheck &&
+         pondered.length == gameLength && pondered.side == computerSide;
+}
+
 // While the user thinks, the program plays the reply it expects and searches the position
 // behind it until input arrives; the move is then taken back.
-void thinkInBackground() {
-  if (predictedReply == 0 || settings.noPonder || settings.forceMode || settings.gameOver) return;
+PonderedPosition thinkInBackground() {
+  PonderedPosition pondered;
+  if (predictedReply == 0 || settings.noPonder || settings.forceMode || settings.gameOver)
+    return pondered;
   const int from = moveFrom(predictedReply), to = moveTo(predictedReply);
   // A promotion cannot be named without its piece, so it is not pondered.
-  if (pieceAt[from] == PAWN && (rankOf(to) == 0 || rankOf(to) == 7)) return;
+  if (pieceAt[from] == PAWN && (rankOf(to) == 0 || rankOf(to) == 7)) return pondered;
 
   const int32_t savedClockStart = clockStart;
   std::fflush(stdout);
@@ -204,11 +223,13 @@ void thinkInBackground() {
   if (settings.showThinking) printPredictedReply();
   Move tried = 0;
   if (parseTypedMove(reply, PARSE_TRY, tried)) {
+    pondered = {true, hashKey, hashCheck, gameLength, computerSide};
     chooseMove(computerSide, CHOOSE_BACKGROUND);
     parseTypedMove(reply, PARSE_TAKE_BACK, tried);
   }
   epSquare = savedEpSquare;
   clockStart = savedClockStart;
+  return pondered;
 }
 
 }  // namespace
@@ -216,8 +237,9 @@ void thinkInBackground() {
 void readCommands() {
   sideToMove = opponentSide;
   settings.quitRequested = 0;
+  forgetGivenClocks();
   clearTable(1);
-  thinkInBackground();
+  const PonderedPosition pondered = thinkInBackground();
 
   char line[LINE_BUFFER];
   char word[LINE_BUFFER] = "";
@@ -254,8 +276,10 @@ void readCommands() {
     if (parseTypedMove(typed.c_str(), PARSE_PLAY, entered)) break;
   }
 
-  if (entered != 0 && entered == predictedReply)
-    iterationDepth -= 1;  // the background search goes on where it stopped
+  // The background search goes on where it stopped, but only on the position it searched:
+  // a new game, a loaded game or an edited board in between leaves nothing to continue.
+  if (entered != 0 && entered == predictedReply && standsOnBoard(pondered))
+    iterationDepth -= 1;
   else
     iterationDepth = 0;
   if (moveTree[0].score > MATE_SCORE_LIMIT) iterationDepth = 0;

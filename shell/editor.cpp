@@ -36,9 +36,39 @@ bool placementSquare(const char* word, Square& square) {
   return true;
 }
 
+// A board no game of chess can reach in piece count: the piece lists have no room for it.
+void refuseArmies() {
+  std::printf("Error (illegal position): a side may have at most %d pieces and one king; "
+              "the position is unchanged\n",
+              MAX_ARMY);
+}
+
+struct BoardCopy {
+  int32_t pieceAt[64], colorAt[64], movedCount[64];
+};
+
+BoardCopy copyOfBoard() {
+  BoardCopy copy;
+  for (Square s = 0; s < 64; ++s) {
+    copy.pieceAt[s] = pieceAt[s];
+    copy.colorAt[s] = colorAt[s];
+    copy.movedCount[s] = movedCount[s];
+  }
+  return copy;
+}
+
+void restoreBoard(const BoardCopy& copy) {
+  for (Square s = 0; s < 64; ++s) {
+    pieceAt[s] = copy.pieceAt[s];
+    colorAt[s] = copy.colorAt[s];
+    movedCount[s] = copy.movedCount[s];
+  }
+}
+
 }  // namespace
 
 void editPosition() {
+  const BoardCopy before = copyOfBoard();
   settings.bookAllowed = 1;
   bookMissesLeft = 8;
   for (int k : {29, 28, 136, 155}) {
@@ -76,6 +106,12 @@ void editPosition() {
     }
     if (first == firstOf(29)) break;
   }
+  if (!armiesFit(pieceAt, colorAt)) {
+    // The game in play goes on as it stood before the editor was entered.
+    restoreBoard(before);
+    refuseArmies();
+    return;
+  }
   lastIrreversible = 1;
   gameLength = 0;
   clearRepetitionCounts();
@@ -84,7 +120,8 @@ void editPosition() {
 }
 
 void readPosition() {
-  startNewGame();
+  // The ranks are read whole before the game in play is replaced.
+  BoardCopy typed;
   char line[LINE_BUFFER];
   readLine(line, sizeof line);
   for (int rank = 7; rank >= 0; --rank) {
@@ -92,25 +129,32 @@ void readPosition() {
     size_t length = std::strlen(line);
     for (int file = 0; file < 8; ++file) {
       Square s = makeSquare(rank, file);
-      emptySquare(s);
+      typed.pieceAt[s] = NO_PIECE;
+      typed.colorAt[s] = NEUTRAL;
       if (static_cast<size_t>(file) >= length) continue;
       char c = line[file];
       for (int i = PAWN; i <= KING; ++i) {
         if (c == letterOf(2, i)) {
-          pieceAt[s] = i;
-          colorAt[s] = BLACK;
+          typed.pieceAt[s] = i;
+          typed.colorAt[s] = BLACK;
           break;
         }
         if (c == letterOf(1, i)) {
-          pieceAt[s] = i;
-          colorAt[s] = WHITE;
+          typed.pieceAt[s] = i;
+          typed.colorAt[s] = WHITE;
           break;
         }
       }
     }
   }
+  if (!armiesFit(typed.pieceAt, typed.colorAt)) {
+    refuseArmies();
+    return;
+  }
   // Pieces not on their starting squares count as moved, so they cannot castle.
-  for (Square s = 0; s < 64; ++s) movedCount[s] = pieceAt[s] != initialPieces[s] ? 10 : 0;
+  for (Square s = 0; s < 64; ++s) typed.movedCount[s] = typed.pieceAt[s] != initialPieces[s] ? 10 : 0;
+  startNewGame();
+  restoreBoard(typed);
   recomputeStatistics();
   printMessage(106);
 }

@@ -27,8 +27,12 @@
 
 namespace {
 
-// The program's answer to the 400th move ends the game as its 401st, and is saved with it.
-constexpr int MAX_SAVED_MOVES = MAX_GAME_MOVES + 1;
+// Every game the program can hold it can save and load again.
+constexpr int MAX_SAVED_MOVES = MAX_GAME_MOVES;
+
+// Centiseconds charged per move on top of the time measured: an hour is far beyond any use
+// and keeps every charge of a long game inside the clock's range.
+constexpr long MAX_MOVE_TIME_CHARGE = 360000;
 
 constexpr int FILE_LINE_BUFFER = 256;  // 255 characters and the terminator
 constexpr int HEADER_LINES = 6;  // lines 1 to 6 before the board
@@ -247,21 +251,22 @@ bool readHeader(FILE* file, SavedGame& game, int& lineNumber) {
   lineNumber = 3;
   Cursor third(lines[2], 11);
   third.skipBlanks();
-  if (!third.readInt(game.timeControlActive, INT32_MIN, INT32_MAX)) return false;
+  if (!third.readInt(game.timeControlActive, 0, 1)) return false;
   third.skipWord();
   third.moveOn(14);
   third.skipBlanks();
-  if (!third.readInt(game.moveTimeCharge, INT32_MIN, INT32_MAX)) return false;
+  if (!third.readInt(game.moveTimeCharge, 0, MAX_MOVE_TIME_CHARGE)) return false;
 
-  // Lines 4 and 5: each side's clock and moves left; line 6 closes the block.
+  // Lines 4 and 5: each side's clock and moves left, within what the clocks of the program
+  // ever hold; line 6 closes the block.
   for (int side = WHITE; side <= BLACK; ++side) {
     lineNumber = 4 + side;
     Cursor clock(lines[3 + side], 11);
     clock.skipBlanks();
-    if (!clock.readInt(game.timeLeft[side], INT32_MIN, INT32_MAX)) return false;
+    if (!clock.readInt(game.timeLeft[side], -CLOCK_LIMIT, CLOCK_LIMIT)) return false;
     clock.skipWord();
     clock.skipWord();
-    if (!clock.readInt(game.movesLeft[side], INT32_MIN, INT32_MAX)) return false;
+    if (!clock.readInt(game.movesLeft[side], -CLOCK_LIMIT, CLOCK_LIMIT)) return false;
   }
   lineNumber = HEADER_LINES;
   return true;
@@ -430,8 +435,12 @@ int checkMoves(SavedGame& game) {
       if (captures) --moved[to];
       --moved[from];
       if (entry.flags & EN_PASSANT) {
-        Square taken = to > from ? to - 8 : to + 8;
-        if (piece != PAWN || entry.prevEpSquare != to || pieces[taken] != NO_PIECE) return i;
+        // A pawn takes en passant onto the sixth rank (for White) or the third (for Black),
+        // past the pawn it takes: only then is that square on the board.
+        if (piece != PAWN || entry.prevEpSquare != to || rankOf(to) != (mover == WHITE ? 5 : 2))
+          return i;
+        Square taken = mover == WHITE ? to - 8 : to + 8;
+        if (pieces[taken] != NO_PIECE) return i;
         pieces[taken] = PAWN;
         colors[taken] = mover ^ 1;
       }
@@ -461,6 +470,7 @@ int readSavedGame(FILE* file, SavedGame& game) {
   int lineNumber = 0;
   if (!readHeader(file, game, lineNumber)) return lineNumber;
   if (!readBoard(file, game, lineNumber)) return lineNumber;
+  if (!armiesFit(game.pieceAt, game.colorAt)) return HEADER_LINES + 1;  // the board's first line
   char line[FILE_LINE_BUFFER];
   for (int i = 0; i < GAP_LINES; ++i) {
     ++lineNumber;
@@ -489,16 +499,22 @@ int readSavedGame(FILE* file, SavedGame& game) {
 }
 
 void applySavedGame(const SavedGame& game) {
+  const int32_t controlInForce = timeControlActive;
   startNewGame();
   computerSide = game.computerSide;
   opponentSide = game.computerSide ^ 1;
   castled[WHITE] = game.castled[WHITE];
   castled[BLACK] = game.castled[BLACK];
-  timeControlActive = game.timeControlActive;
+  // The time control in force stays (a fixed time per move keeps its time, MaxResponseTime
+  // is not touched); the saved clocks resume when the file was saved under the same kind of
+  // control, else the clocks stand as the new game above set them.
   moveTimeCharge = game.moveTimeCharge;
-  for (int side = WHITE; side <= BLACK; ++side) {
-    timeLeft[side] = game.timeLeft[side];
-    movesLeft[side] = game.movesLeft[side];
+  timeControlActive = controlInForce;
+  if (timeControlActive == game.timeControlActive) {
+    for (int side = WHITE; side <= BLACK; ++side) {
+      timeLeft[side] = game.timeLeft[side];
+      movesLeft[side] = game.movesLeft[side];
+    }
   }
   for (Square s = 0; s < 64; ++s) {
     pieceAt[s] = game.pieceAt[s];
@@ -510,7 +526,6 @@ void applySavedGame(const SavedGame& game) {
   lastIrreversible = game.lastIrreversible;
   settings.bookAllowed = 1;
   bookMissesLeft = 8;
-  if (timeControlActive == 0) MaxResponseTime = timeLeft[WHITE];
 }
 
 bool writeGame(FILE* file) {
@@ -535,7 +550,7 @@ bool writeGame(FILE* file) {
   }
   std::fprintf(file, "  %s\n", message(3));
   filePrint(file, message(126));
-  int moves = gameLength < GAME_RECORD_SIZE ? gameLength : GAME_RECORD_SIZE - 1;
+  int moves = gameLength < MAX_SAVED_MOVES ? gameLength : MAX_SAVED_MOVES;
   for (int i = 1; i <= moves; ++i) {
     const GameEntry& entry = gameRecord[i];
     moveToText(moveFrom(entry.move), moveTo(entry.move), entry.flags);
@@ -697,7 +712,7 @@ void loadPositionFrom(const char* name) {
   char line[FILE_LINE_BUFFER];
   SavedPosition position;
   bool sound = readFileLine(file.get(), line, sizeof line) && !std::ferror(file.get()) &&
-               parsePlacement(line, position);
+               parsePlacement(line, position) && armiesFit(position.pieceAt, position.colorAt);
   file.reset();
   if (!sound) {
     reportBadFile(name, 1);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -11,6 +12,14 @@ char buffer[4096];
 int bufferStart = 0;
 int bufferEnd = 0;
 bool endOfInput = false;
+bool endCountsAsWaiting = false;  // set by tests only
+
+// Bytes the descriptor holds unread (pipe, terminal, or the rest of a file); -1 when the
+// system cannot tell.
+int bytesUnread() {
+  int bytes = 0;
+  return ioctl(inputDescriptor, FIONREAD, &bytes) == 0 ? bytes : -1;
+}
 
 // Makes at least one byte available; false at the end of input.
 bool fill() {
@@ -72,11 +81,21 @@ bool readWord(char* word, int size) {
 }
 
 bool inputWaiting() {
-  if (bufferStart < bufferEnd || endOfInput) return true;
-  pollfd request{inputDescriptor, POLLIN, 0};
-  if (poll(&request, 1, 0) <= 0) return false;  // a failing check counts as none
-  return (request.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  if (bufferStart < bufferEnd) return true;
+  if (endCountsAsWaiting && inputClosed()) return true;
+  return !endOfInput && bytesUnread() > 0;  // a failing check counts as none
 }
+
+bool inputClosed() {
+  if (bufferStart < bufferEnd) return false;
+  if (endOfInput) return true;
+  // Readable with nothing to read: the writer has gone, or a file is at its end.
+  pollfd request{inputDescriptor, POLLIN, 0};
+  if (poll(&request, 1, 0) <= 0) return false;
+  return (request.revents & (POLLIN | POLLHUP | POLLERR)) != 0 && bytesUnread() == 0;
+}
+
+void countEndOfInputAsWaiting(bool counts) { endCountsAsWaiting = counts; }
 
 bool inputEnded() { return endOfInput && bufferStart >= bufferEnd; }
 

@@ -12,8 +12,17 @@ bool readLine(char* line, int size);
 // rest of a longer word is discarded). Returns false at the end of input.
 bool readWord(char* word, int size);
 
-// True when input is waiting: read ahead, in the pipe, or the end of input.
+// True when input is waiting: read ahead or unread in the pipe, terminal or file. The end
+// of input is none: a script piped in gets full searches once its last line is read.
 bool inputWaiting();
+
+// True when no further input can come: the end was read, or the descriptor is readable
+// with nothing in it (the writer closed the pipe, a file is at its end).
+bool inputClosed();
+
+// For tests and fuzz targets that close their input to stop every search at its first
+// clock check: the end of input then counts as waiting input.
+void countEndOfInputAsWaiting(bool counts);
 
 // True once the end of input has been reached.
 bool inputEnded();

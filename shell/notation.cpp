@@ -139,8 +139,8 @@ int parseTypedMove(const char* text, int mode, Move& move) {
     }
     return 0;
   }
-  // The record holds 400 game moves and the search line behind them; a typed move beyond
-  // that would run off its end.
+  // The record holds MAX_GAME_MOVES game moves and the search line behind them; a typed
+  // move beyond that would run off its end.
   if (gameLength >= MAX_GAME_MOVES) {
     if (play) std::printf("%s\n", message(80));
     return 0;

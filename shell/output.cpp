@@ -207,10 +207,26 @@ void announceMove() {
     printMessage(83, coordinateText);
     return;
   }
-  if (chosen.score == -9999)
+  if (chosen.score == -9999) {
     std::printf("%s mates!\n", colorName[opponentSide]);
-  else if (chosen.score == 9998)
+    announceResult(opponentSide, "mates");
+  } else if (chosen.score == 9998) {
     std::printf("%s mates!\n", colorName[computerSide]);
+    announceResult(computerSide, "mates");
+  }
+}
+
+void announceResult(int winner, const char* how) {
+  // The protocol's own form of a result, which a front end acts on: the score, then the
+  // reason in braces.
+  const bool whiteWins = winner == WHITE;
+  std::printf("%s {%s %s}\n", whiteWins ? "1-0" : "0-1", whiteWins ? "White" : "Black", how);
+}
+
+void announceResignation(int side) {
+  std::printf("%s\n", message(80));
+  const bool whiteResigns = side == WHITE;
+  std::printf("%s {%s resigns}\n", whiteResigns ? "0-1" : "1-0", whiteResigns ? "White" : "Black");
 }
 
 void printPredictedReply() {

@@ -9,6 +9,10 @@ void printSearchStart(int side);
 void printProgress(int score, const Move line[], char marker);
 void printLine(const Move line[]);  // line[1], line[2], ... up to a 0
 void announceMove();
+// The result of a game won by winner, in the protocol's form: "1-0 {White mates}".
+void announceResult(int winner, const char* how);
+// The program gives up a game it cannot go on with (the game record is full).
+void announceResignation(int side);
 void printPredictedReply();
 
 // Setting prompts. rest is the text after the command word on the command's own line;

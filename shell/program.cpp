@@ -324,6 +324,7 @@ void startNewGame() {
 
   opponentTimeSlot = computerTimeSlot = 0;
   settings.searchInterrupted = 0;
+  iterationDepth = 0;  // nothing of a search of the last game may be continued
   extensionGranted = 0;
   singleMovePeriod = 0;
   settings.forceMode = settings.quitRequested = 0;

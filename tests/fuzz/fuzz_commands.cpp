@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::feedInput(input.data(), input.size());
   runMainLoop();
 
-  // The program's reply to a 400th move typed by the user is still made, as the 401st.
-  fuzz::expect(gameLength >= 0 && gameLength <= MAX_GAME_MOVES + 1, "game length out of range");
+  // No move, typed or the program's, goes past a full game record.
+  fuzz::expect(gameLength >= 0 && gameLength <= MAX_GAME_MOVES, "game length out of range");
   fuzz::expectConsistent("the position's derived values disagree with its board");
   fuzz::expect(computerSide == (opponentSide ^ 1), "both sides are the same colour");
 

@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   loadGameFrom("fuzz.game");
   fuzz::expectConsistent("the loaded position's derived values disagree with its board");
-  // 400 moves, and the program's reply to the last when the user made it.
-  fuzz::expect(gameLength >= 0 && gameLength <= MAX_GAME_MOVES + 1, "game length out of range");
+  // A full game record at most.
+  fuzz::expect(gameLength >= 0 && gameLength <= MAX_GAME_MOVES, "game length out of range");
   fuzz::expect(computerSide == (opponentSide ^ 1), "both sides are the same colour");
 
   const fuzz::GameImage loaded = fuzz::GameImage::take();

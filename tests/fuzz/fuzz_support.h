@@ -74,6 +74,7 @@ inline void feedInput(const uint8_t* data, size_t size) {
   current = open("standard-input.txt", O_RDONLY);
   if (current < 0) fault("cannot open the input file");
   resetInput(current);
+  countEndOfInputAsWaiting(true);  // at the end of the file too
 }
 
 inline void feedInput(const std::string& text) {

@@ -194,6 +194,7 @@ inline void feedInput(const std::string& text) {
   close(ends[1]);
   current = ends[0];
   resetInput(current);
+  countEndOfInputAsWaiting(true);  // once the text is read, every search stops at once
 }
 
 // Standard input that stays open and empty: nothing is ever waiting.

@@ -277,12 +277,14 @@ TEST_F(BookCompiler, LongTitlesAndTokensAreCutNotOverrun) {
   EXPECT_EQ(bookUsed, 1);
 }
 
-// The game record holds 400 moves: a longer line is cut there instead of running past it.
+// The game record holds MAX_GAME_MOVES moves: a longer line is cut there instead of running
+// past it.
 TEST_F(BookCompiler, LinesLongerThanTheGameRecordAreCut) {
   std::string shuffle;
-  for (int i = 0; i < 110; ++i) shuffle += "Nf3 Nf6 Ng1 Ng8 ";
+  for (int i = 0; i < MAX_GAME_MOVES / 4 + 10; ++i) shuffle += "Nf3 Nf6 Ng1 Ng8 ";
   std::string out = compile(shuffle + "\n#next\ne4\n");
-  EXPECT_NE(out.find("book line longer than 400 plies\n"), std::string::npos) << out.substr(0, 200);
+  const std::string cut = "book line longer than " + std::to_string(MAX_GAME_MOVES) + " plies\n";
+  EXPECT_NE(out.find(cut), std::string::npos) << out.substr(0, 200);
   EXPECT_EQ(bookUsed, 5);  // four knight moves and e4, which starts from the start position again
   EXPECT_EQ(gameLength, 0);
 }

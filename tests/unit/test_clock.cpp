@@ -76,7 +76,9 @@ TEST_F(ClockTest, EveryPeriodFormOfTheTimeControlText) {
       {"level 120", 0, 120, 0, 0, 1, 98, 1, 720000},  // anything past 20 minutes plans 98 moves
       {"tc 30 10", 30, 10, 0, 0, 1, 30, 0, 60000},  // the other time-control word
       {"  level   40   5  ", 40, 5, 0, 0, 1, 40, 0, 30000},
-      {"level 0 0", 0, 0, 0, 0, 0, 0, 0, 0},  // no time: no time control
+      {"level 0 0 5", 0, 0, 0, 500, 1, 55, 1, 0},  // an increment alone: (40 * 5) / 60 = 3
+      {"level 0 0", 0, 0, 0, 0, 0, 0, 0, 0},  // no time: a short fixed time per move
+      {"level 40 0 0", 40, 0, 0, 0, 0, 0, 0, 0},
       {"level abc", 0, 0, 0, 0, 0, 0, 0, 0},  // unreadable numbers read as 0
   };
   for (const Case& c : cases) {
@@ -95,7 +97,7 @@ TEST_F(ClockTest, EveryPeriodFormOfTheTimeControlText) {
     EXPECT_EQ(timeLeft[WHITE], c.clock);
     EXPECT_EQ(timeLeft[BLACK], c.clock);
     EXPECT_EQ(currentIncrement, c.increment);
-    EXPECT_EQ(MaxResponseTime, 0);
+    EXPECT_EQ(MaxResponseTime, c.active ? 0 : NO_TIME_PER_MOVE);
   }
 }
 
@@ -142,6 +144,7 @@ TEST_F(ClockTest, ThePromptAtTheEndOfInputGivesNoTimeControl) {
   readTimeControl("level");
   EXPECT_EQ(tcPeriods, 1);
   EXPECT_EQ(timeControlActive, 0);
+  EXPECT_EQ(MaxResponseTime, NO_TIME_PER_MOVE);  // and still no move without a bound
 }
 
 TEST_F(ClockTest, RefusedTimeControlsChangeNothing) {

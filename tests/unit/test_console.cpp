@@ -173,8 +173,8 @@ TEST_F(Console, Announcements) {
   const Case cases[] = {
       {0, 0, 0, 30, "1. ... e2e4\nMy move is: e2e4\n"},
       {0, 0, DRAW, 0, "1. ... e2e4\nDrawn game\n"},
-      {1, 0, 0, 9998, "1. ... e2e4\nBlack mates!\n"},
-      {1, 0, 0, -9999, "1. ... e2e4\nWhite mates!\n"},
+      {1, 0, 0, 9998, "1. ... e2e4\nBlack mates!\n0-1 {Black mates}\n"},
+      {1, 0, 0, -9999, "1. ... e2e4\nWhite mates!\n1-0 {White mates}\n"},
       {1, 1, 0, 9998, "King captured\n"},
   };
   for (const Case& c : cases) {
@@ -194,7 +194,7 @@ TEST_F(Console, Announcements) {
   moveToText(0, 0, 0);
   testing::internal::CaptureStdout();
   announceMove();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "White mates!\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "White mates!\n1-0 {White mates}\n");
   settings.gameOver = 0;
 }
 

@@ -48,11 +48,23 @@ class Commands : public TablesTest {
 };
 
 TEST_F(Commands, PredictedReplyLetsTheSearchGoOn) {
+  // The background search of this pass stops at once on the waiting line, a few plies deep.
   predictedReply = makeMoveCode(12, 28);  // e2e4
+  settings.noPonder = 0;
+  const int32_t savedDepth = depth;
+  depth = 3;
+  const std::string printed = readWith("e4\n");
+  depth = savedDepth;
+  EXPECT_NE(printed.find("1. e4\n"), std::string::npos);
+  EXPECT_GT(iterationDepth, 0);
+  EXPECT_EQ(gameLength, 1);
+
+  // A depth left over from no search of this pass continues nothing.
+  SetUp();
+  predictedReply = makeMoveCode(12, 28);
   iterationDepth = 5;
   EXPECT_EQ(readWith("e4\n"), "1. e4\n");
-  EXPECT_EQ(iterationDepth, 4);
-  EXPECT_EQ(gameLength, 1);
+  EXPECT_EQ(iterationDepth, 0);
 }
 
 TEST_F(Commands, OtherMoveOrMateScoreStartsAfresh) {

@@ -119,11 +119,11 @@ TEST_F(Editor, PositionsWithoutOneKingEachStayConsistent) {
   EXPECT_EQ(hashKey, 0u);
   EXPECT_FALSE(hasOneKingEach());
 
-  edit("Ke1\nKd1\nc\nKe8\nRa8\n.\n");  // two white kings
-  EXPECT_FALSE(hasOneKingEach());
-  EXPECT_EQ(material[WHITE], 2 * 1200);
-  EXPECT_EQ(pieceCount[WHITE], 0);
-  EXPECT_EQ(pieceCount[BLACK], 1);
+  // Two white kings are refused; the kingless board stays.
+  edit("Ke1\nKd1\nc\nKe8\nRa8\n.\n");
+  EXPECT_EQ(pieceAt[E1], NO_PIECE);
+  EXPECT_EQ(material[WHITE], 0);
+  EXPECT_EQ(pieceCount[BLACK], 0);
 }
 
 TEST_F(Editor, EndOfInputEndsEditing) {
@@ -165,14 +165,24 @@ TEST_F(Editor, ReadPositionTakesEightRanks) {
 }
 
 TEST_F(Editor, ReadPositionAtTheEndOfInputGivesAnEmptyBoard) {
-  feedInput("only a heading\n" + std::string(300, 'K') + "\n");
+  const std::string rook(1, message(2)[ROOK]);
+  feedInput("only a heading\n" + rook + std::string(300, '.') + rook + "\n");
   testing::internal::CaptureStdout();
   readPosition();
   testing::internal::GetCapturedStdout();
   // The over-long rank is one line: rank 8 holds its first eight characters only.
-  for (int file = 0; file < 8; ++file) EXPECT_EQ(pieceAt[56 + file], KING);
+  EXPECT_EQ(pieceAt[56], ROOK);
+  for (Square s = 57; s < 64; ++s) EXPECT_EQ(pieceAt[s], NO_PIECE) << s;
   for (Square s = 0; s < 56; ++s) EXPECT_EQ(pieceAt[s], NO_PIECE) << s;
   EXPECT_FALSE(hasOneKingEach());
+
+  // Eight kings on one side are refused: the board stays as it was.
+  feedInput("only a heading\n" + std::string(300, 'K') + "\n");
+  testing::internal::CaptureStdout();
+  readPosition();
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("one king"), std::string::npos);
+  EXPECT_EQ(pieceAt[56], ROOK);
+  EXPECT_EQ(pieceAt[57], NO_PIECE);
 }
 
 }  // namespace

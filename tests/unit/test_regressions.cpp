@@ -325,21 +325,21 @@ void feedInput(const std::string& text) {
   resetInput(ends[0]);
 }
 
-// fuzz_commands: once a game had ended (here by its 400th move), every "both" still made the
-// program move for the user's side. The main loop never answered, so each further word moved
-// the same side again: White played on alone until it took Black's king, and the record ran
-// on toward its end.
-// A game the user has taken to its 400th move in force mode, ending with no draw standing on
-// the board (a draw there would be claimed without a move); the program then replies with the
-// 401st, which ends it, and the rest of the session follows.
-void playFourHundredMoves(const std::string& rest) {
+// fuzz_commands: once a game had ended (here by a full game record), every "both" still made
+// the program move for the user's side. The main loop never answered, so each further word
+// moved the same side again: White played on alone until it took Black's king, and the
+// record ran on toward its end.
+// A game the user has typed in force mode to a full record, ending with no draw standing on
+// the board (a draw there would be claimed without a move): the program, told to move, can
+// only resign, and the rest of the session follows.
+void playToAFullRecord(const std::string& rest) {
   writeAll("velmarch.lan", shippedLanguage());
   loadCatalogue(nullptr);
   buildMoveTables();
   buildDistanceTables();
   startNewGame();
   std::string session = "force\n";
-  for (int i = 0; i < 98; ++i) session += "Nf3\nNf6\nNg1\nNg8\n";
+  for (int i = 0; i < (MAX_GAME_MOVES - 8) / 4; ++i) session += "Nf3\nNf6\nNg1\nNg8\n";
   session += "e4\ne5\nNf3\nNf6\nNg1\nNg8\nNf3\nNf6\n";
   feedInput(session + "force\ngo\n" + rest + "quit\n");
   runMainLoop();
@@ -347,24 +347,34 @@ void playFourHundredMoves(const std::string& rest) {
 }
 
 TEST_F(ReaderTest, BothSidesPlaysNoMoveInAFinishedGame) {
-  playFourHundredMoves("both\nboth\nboth\n");
-  EXPECT_EQ(gameLength, MAX_GAME_MOVES + 1);
+  playToAFullRecord("both\nboth\nboth\n");
+  EXPECT_EQ(gameLength, MAX_GAME_MOVES);
   EXPECT_TRUE(settings.gameOver);
   startNewGame();
 }
 
 // ---- Faults found in files of other parts ------------------------------------------------
 
-// fuzz_commands: the 401st move of a game ended by the 400-move rule is saved, and the game
-// file reader must take it back (it stopped at 400 moves, so the game did not load again).
-TEST_F(ReaderTest, AGameEndedByItsFourHundredthMoveLoadsAgain) {
-  playFourHundredMoves("");
-  ASSERT_EQ(gameLength, MAX_GAME_MOVES + 1);
+// A full game record saves and loads again, and the program makes no move past it: a game
+// loaded at the old limit got one more move, and that save never loaded again.
+TEST_F(ReaderTest, AFullGameRecordLoadsAgainAndTakesNoFurtherMove) {
+  playToAFullRecord("");
+  ASSERT_EQ(gameLength, MAX_GAME_MOVES);
+  ASSERT_TRUE(saveGameAs("long.gam"));
+  startNewGame();
+  loadGameFrom("long.gam");
+  EXPECT_EQ(gameLength, MAX_GAME_MOVES);
+
+  // Told to move on the loaded game, the program resigns; the game still saves and loads.
+  feedInput("go\nquit\n");
+  runMainLoop();
+  resetInput(0);
+  EXPECT_EQ(gameLength, MAX_GAME_MOVES);
   ASSERT_TRUE(saveGameAs("long.gam"));
   startNewGame();
   loadGameFrom("long.gam");
   std::remove("long.gam");
-  EXPECT_EQ(gameLength, MAX_GAME_MOVES + 1);
+  EXPECT_EQ(gameLength, MAX_GAME_MOVES);
   startNewGame();
 }
 

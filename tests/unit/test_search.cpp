@@ -351,19 +351,34 @@ TEST_F(SearchTest, FiftyReversibleMovesMakeEveryQuietMoveADraw) {
   EXPECT_EQ(pieceAt[moveTree[0].from], PAWN);  // the only way on without a draw
 }
 
-TEST_F(SearchTest, TheFourHundredthMoveEndsTheGameAsADraw) {
-  const int side = setUp("8/8/8/4k3/8/8/8/R3K3 w - - 0 1", 3);
+TEST_F(SearchTest, AFullGameRecordTakesNoMove) {
+  // Fifty moves stand, as they must in any game that fills the record: the draw is claimed.
+  int side = setUp("8/8/8/4k3/8/8/8/R3K3 w - - 0 1", 3);
+  gameLength = MAX_GAME_MOVES;
+  lastIrreversible = 1;
+  for (int n = 1; n <= gameLength; ++n) gameRecord[n] = GameEntry{};
+  computerSide = side;
+  opponentSide = side ^ 1;
+  std::string out = choose(side);
+  EXPECT_EQ(gameLength, MAX_GAME_MOVES);
+  EXPECT_TRUE(moveTree[0].flags & DRAW);
+  EXPECT_EQ(resultText, message(58));
+  EXPECT_TRUE(settings.gameOver);
+  EXPECT_EQ(predictedReply, 0);
+  EXPECT_NE(out.find("1/2-1/2 {Draw}"), std::string::npos) << out;
+
+  // Without a draw standing (moves typed in force mode) the program resigns: no false claim.
+  side = setUp("8/8/8/4k3/8/8/8/R3K3 w - - 0 1", 3);
   gameLength = lastIrreversible = MAX_GAME_MOVES;
   for (int n = 1; n <= gameLength; ++n) gameRecord[n] = GameEntry{};
   computerSide = side;
   opponentSide = side ^ 1;
-  const std::string out = choose(side);
-  EXPECT_EQ(gameLength, MAX_GAME_MOVES + 1);  // the move is still played
-  EXPECT_TRUE(moveTree[0].flags & DRAW);
-  EXPECT_EQ(resultText, message(80));
+  out = choose(side);
+  EXPECT_EQ(gameLength, MAX_GAME_MOVES);
+  EXPECT_FALSE(moveTree[0].flags & DRAW);
   EXPECT_TRUE(settings.gameOver);
   EXPECT_EQ(predictedReply, 0);
-  EXPECT_NE(out.find("1/2-1/2 {Draw}"), std::string::npos) << out;
+  EXPECT_NE(out.find(std::string(message(80)) + "\n0-1 {White resigns}\n"), std::string::npos) << out;
 }
 
 TEST_F(SearchTest, TakingTheLastPieceDrawsAndLeavesNoReplyToThinkAbout) {
