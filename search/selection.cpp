@@ -212,7 +212,7 @@ void iterate(int side) {
 
   checkClock(CLOCK_SEARCH);
   // Another iteration takes about as long as all before it: stop past half the budget.
-  if ((moveTree[0].flags & EXACT) || rootRepetitions > 1 || fiftyMovesBehind() ||
+  if ((moveTree[0].flags & EXACT) || rootRepetitions > 1 ||
       (iterationDepth >= 2 && timeControlActive &&
        4 * int64_t{elapsedTime} > 2 * int64_t{ResponseTime} + ExtraTime))
     settings.searchStopped = 1;
@@ -249,6 +249,11 @@ bool mateIsImpossible() {
   const int white = pieceSquares[WHITE][1], black = pieceSquares[BLACK][1];
   auto shade = [](int s) { return ((s & 7) + (s >> 3)) & 1; };
   return pieceAt[white] == BISHOP && pieceAt[black] == BISHOP && shade(white) == shade(black);
+}
+
+// A capture or a pawn move starts a new fifty-move count.
+bool startsNewCount(const TreeEntry& move) {
+  return (move.flags & CAPTURE) || pieceAt[move.from] == PAWN;
 }
 
 }  // namespace
@@ -301,13 +306,15 @@ void chooseMove(int side, int mode) {
   if (!bookHit) predictedReply = rootLine[1] != 0 ? rootLine[2] : 0;
   moveToText(chosen.from, chosen.to, chosen.flags);
 
-  // 10. Play the move, unless there is none or a draw already stands on the board: a third
-  //     repetition, or fifty moves each without a capture or a pawn move. Such a draw is
-  //     claimed, not played past, even by a move that would draw again; the opponent may
-  //     already count the game as over and refuse another move.
+  // 10. Play the move, unless there is none or a draw already stands on the board. A third
+  //     repetition is claimed, not played past, even by a move that would draw again: the
+  //     opponent may already count the game as over and refuse another move. Fifty moves
+  //     without a capture or a pawn move are claimed only when the program would not do
+  //     better: its move starts no new count and scores no more than a draw.
   bool played = false;
   const bool recordFull = gameLength >= GAME_RECORD_SIZE - 1;  // only after moves typed past 400
-  const bool fiftyMovesStand = !noMove && fiftyMovesBehind();
+  const bool fiftyMovesStand = !noMove && fiftyMovesBehind() && !startsNewCount(chosen) &&
+                               rootScore <= -int32_t{contempt};
   if (noMove || recordFull || rootRepetitions > 1 || fiftyMovesStand) {
     if (!(chosen.flags & DRAW)) chosen.score = static_cast<int16_t>(rootScore);
     if (fiftyMovesStand) {

@@ -264,6 +264,14 @@ TEST_F(SearchTest, ThirdRepetitionOnTheBoardIsNotPlayedOnButDrawn) {
   EXPECT_EQ(out.find("... "), std::string::npos) << out;
 }
 
+// A hundred half-moves without a capture or a pawn move, the game record otherwise empty.
+void standAtFiftyMoves(int contemptValue) {
+  gameLength = 101;
+  lastIrreversible = 1;
+  for (int n = 1; n <= gameLength; ++n) gameRecord[n] = GameEntry{};
+  contempt = static_cast<int16_t>(contemptValue);
+}
+
 // A draw that already stands when the program is to move is claimed, not played past, even
 // when the program's own choice would be a move that draws again: under a front end the
 // opponent may already count the game as over and refuse the move.
@@ -283,15 +291,8 @@ TEST_F(SearchTest, ADrawStandingOnTheBoardIsClaimedWithoutAMove) {
          contempt = -200;  // the program would gladly draw again with its own move
        },
        false},
-      {"a hundred half-moves without a capture or a pawn move", "8/8/8/4k3/8/8/P7/R3K3 w - - 0 1",
-       [] {
-         // The pawn could still move and start a new count, but the draw is there to claim.
-         gameLength = 101;
-         lastIrreversible = 1;
-         for (int n = 1; n <= gameLength; ++n) gameRecord[n] = GameEntry{};
-         contempt = 100;
-       },
-       true},
+      {"a hundred half-moves without a capture or a pawn move, no pawn to push",
+       "8/8/8/4k3/8/8/8/R3K3 w - - 0 1", [] { standAtFiftyMoves(100); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -311,6 +312,47 @@ TEST_F(SearchTest, ADrawStandingOnTheBoardIsClaimedWithoutAMove) {
     if (c.fiftyMoves) {
       EXPECT_EQ(resultText, message(58));
     }
+  }
+}
+
+// With fifty moves behind it the program still plays on where a capture or a pawn move does
+// better than the draw; it claims where its move would only count on and score no more.
+TEST_F(SearchTest, FiftyMovesAreClaimedOnlyWhenPlayingOnIsNoBetter) {
+  struct Case {
+    const char* fen;
+    int contemptValue;
+    const char* movedFrom;  // the square the program moves from; nullptr: the draw is claimed
+  } cases[] = {
+      // Rook and pawn against the king: the pawn moves and a new count begins.
+      {"8/8/8/4k3/8/8/P7/R3K3 w - - 0 1", 0, "a2"},
+      // A knight to take: the capture starts a new count.
+      {"4k3/8/8/n7/8/8/8/R3K3 w - - 0 1", 0, "a1"},
+      // The one legal move starts no count, but two knights and a bishop against a rook
+      // are worth more than the draw.
+      {"7r/8/8/8/8/5k2/B7/NN5K w - - 0 1", 0, "h1"},
+      // A program that values the draw above the won ending (contempt -2000) claims it.
+      {"8/8/8/4k3/8/8/P7/R3K3 w - - 0 1", -2000, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fen);
+    const int side = setUp(c.fen, 4);
+    standAtFiftyMoves(c.contemptValue);
+    computerSide = side;
+    opponentSide = side ^ 1;
+    const int before = gameLength;
+    const std::string out = choose(side);
+    contempt = 0;
+    if (c.movedFrom == nullptr) {
+      EXPECT_EQ(gameLength, before) << out;
+      EXPECT_EQ(resultText, message(58));
+      EXPECT_TRUE(settings.gameOver);
+      continue;
+    }
+    ASSERT_EQ(gameLength, before + 1) << out;
+    const GameEntry& last = gameRecord[gameLength];
+    EXPECT_EQ(last.move >> 8, square(c.movedFrom)) << out;
+    EXPECT_EQ(last.flags & DRAW, 0);
+    EXPECT_FALSE(settings.gameOver);
   }
 }
 
