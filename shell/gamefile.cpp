@@ -150,15 +150,20 @@ struct Cursor {
   }
 };
 
-// Reads a file name from the user; empty when none was typed. A name longer than the
+// Reads a file name from the user: the first word of the next line, empty when that line is
+// blank (the caller then takes the default name) or input has ended. A name longer than the
 // name buffers is refused (returns false) rather than cut to another file's name.
 bool askFileName(char* name, int size) {
   printMessage(63);
   std::fputs("\n", stdout);
-  char word[FILE_NAME_BUFFER + 1];
-  readWord(word, sizeof word);
-  if (static_cast<int>(std::strlen(word)) >= size) return false;
-  std::strcpy(name, word);
+  char answer[2 * FILE_NAME_BUFFER];
+  if (!readLine(answer, sizeof answer)) answer[0] = '\0';
+  constexpr const char* BLANKS = " \t\r\f\v";
+  const char* start = answer + std::strspn(answer, BLANKS);
+  const size_t length = std::strcspn(start, BLANKS);
+  if (length >= static_cast<size_t>(size)) return false;
+  std::memcpy(name, start, length);
+  name[length] = '\0';
   return true;
 }
 
