@@ -97,8 +97,10 @@ class FormatCheck(unittest.TestCase):
             (72, "Hint: %s %"),             # a lone percent sign at the end
             (43, "Velmarch %s"),            # printed without values
             (43, "100% sure"),
-            (89, "%d %ld %ld %ld %ld %ld %ld %ld %ld"),  # long values need %ld
+            (89, "%d %ld %d %d %d %d %d %d %d"),  # int values take no l
             (89, "%lld"),
+            (71, "%ld %ld %ld %ld %ld %ld"),
+            (109, "%d of %ld"),
             (117, "%ld %ld %ld %ld"),
             (51, "%ld %d"),
             (116, "%f"),
@@ -117,7 +119,9 @@ class FormatCheck(unittest.TestCase):
             (72, "Hint: %s\\n"),
             (72, "Hint: %-8s|%%\\n"),
             (72, "no move shown\\n"),       # fewer conversions than values
-            (89, "%9ld %-3ld %ld %lx %lu %ld %ld %ld %ld\\n"),
+            (89, "%9d %-3d %d %x %u %d %d %d %d\\n"),
+            (71, "%d %d %d %d %d %d\\n"),
+            (109, "%d of %d\\n"),
             (116, "%02d:%02d %+d:%c\\n"),
             (43, "100%% sure\\n"),
             (117, "%ld %d\\n%ld %d\\nend\\n"),
