@@ -158,8 +158,8 @@ CatalogueFault readCatalogue(const char* language, CatalogueProblem& problem) {
       line[brace] = '\0';
     }
     if (length < 8 || line[3] != ':' || line[7] != ':' || line[8] != '{') {
-      // The line is shown without its line end so that the message stays one line.
-      line[std::strcspn(line, "\n")] = '\0';
+      // The line is shown as read: a short line with its line end, a long one cut at its
+      // last brace.
       std::memcpy(problem.line, line, sizeof problem.line);
       return problem.fault = CatalogueFault::BadSeparators;
     }

@@ -54,12 +54,11 @@ int16_t int16Value(const char* text) {
   return static_cast<int16_t>(clamp(leadingNumber(text), INT16_MIN, INT16_MAX));
 }
 
-// A wrong pair prints the text as a format, a wrong count (or a value out of range) as a
-// line; the format gets a line end too, so the shell prompt does not follow on its line.
+// A wrong pair prints the text as a format (with no line end of its own), a wrong count (or
+// a value out of range) as a line.
 [[noreturn]] void refuseTimeArguments(TimeArgumentsFault fault) {
   if (fault == TimeArgumentsFault::WrongPair) {
     printMessage(220);
-    std::fputs("\n", stdout);
   } else {
     std::printf("%s\n", message(220));
   }
@@ -183,10 +182,12 @@ TimeArgumentsFault readTimeArguments(int count, char** arguments) {
   if (count == 1) {
     long long first = 0, second = 0;
     bool withColon = false;
-    if (!readMinutesAndSeconds(arguments[0], first, second, withColon))
+    readMinutesAndSeconds(arguments[0], first, second, withColon);
+    // A plain number is seconds; m:s is minutes and seconds. One limit for both forms.
+    const long long seconds = withColon ? 60 * first + second : first;
+    if (first < 0 || second < 0 || seconds > MAX_PERIOD_SECONDS)
       return TimeArgumentsFault::WrongCount;
-    // A plain number is seconds; m:s is minutes and seconds.
-    MaxResponseTime = static_cast<int32_t>(withColon ? first * 6000 + second * 100 : first * 100);
+    MaxResponseTime = static_cast<int32_t>(seconds * 100);
     tcMoves[0] = tcMinutes[0] = tcSeconds[0] = tcIncrement[0] = 0;
     return TimeArgumentsFault::None;
   }
