@@ -76,6 +76,9 @@ void editPosition() {
     }
     if (first == firstOf(29)) break;
   }
+  // The edited board keeps the side to move (a front end that wants Black to move plays a
+  // move in force mode before it edits); its game record starts afresh.
+  firstMover = sideOnMove();
   lastIrreversible = 1;
   gameLength = 0;
   clearRepetitionCounts();

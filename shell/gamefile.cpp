@@ -173,6 +173,18 @@ void reportBadFile(const char* name, int lineNumber) {
   std::printf("Error (file): %s is damaged at line %d; nothing was loaded\n", name, lineNumber);
 }
 
+// Whose turn it was at the start of a loaded game's record: the side that did not make its
+// last move had the turn after it. The file does not say who moved first in a game without
+// moves (nor in one whose last move stands on no piece): then the user is to move.
+int loadedFirstMover() {
+  if (gameLength > 0) {
+    const GameEntry& last = gameRecord[gameLength];
+    const int lastMover = (last.flags & CASTLE) ? last.capturedColor : colorAt[moveTo(last.move)];
+    if (lastMover == WHITE || lastMover == BLACK) return (lastMover ^ 1) ^ (gameLength & 1);
+  }
+  return opponentSide ^ (gameLength & 1);
+}
+
 // Everything after loading: the repetition counters and the search start afresh.
 void finishLoading(int loadedEpSquare) {
   clearRepetitionCounts();
@@ -677,6 +689,7 @@ void loadGameFrom(const char* name) {
     return;
   }
   applySavedGame(*game);
+  firstMover = loadedFirstMover();
   finishLoading(game->epSquare);
 }
 
@@ -715,6 +728,7 @@ void loadPositionFrom(const char* name) {
   }
   computerSide = position.computerSide;
   opponentSide = position.computerSide ^ 1;
+  firstMover = position.computerSide;  // the colour letter names the side to move, as in FEN
   xwndw = 50;
   finishLoading(-1);
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 #include <unistd.h>
 
 #include "book/compiler.h"
@@ -94,6 +95,10 @@ void ignoreTermination() {
 bool firstGameDone = false;
 
 }  // namespace
+
+int32_t firstMover = WHITE;
+
+int sideOnMove() { return firstMover ^ (gameLength & 1); }
 
 StartAction readOptions(int argc, char** argv, int first, StartOptions& options,
                         StartRequest& request) {
@@ -301,14 +306,17 @@ int runProgram(int argc, char** argv) {
 void runMainLoop() {
   for (;;) {
     opponentTimeSlot = (opponentTimeSlot + 1) % 4;
-    if (settings.computerPlaysBoth && !settings.gameOver)
+    if (settings.computerPlaysBoth && !settings.gameOver) {
+      if (opponentSide != sideOnMove()) std::swap(computerSide, opponentSide);
       chooseMove(opponentSide, CHOOSE_PLAY);
-    else
+    } else {
       readCommands();
+    }
     if (opponentSide == BLACK) adjustMovesLeft(POINT_A);  // a full move is complete
     computerTimeSlot = (computerTimeSlot + 1) % 4;
     if (settings.quitRequested) return;
-    if (settings.gameOver || settings.forceMode) continue;
+    // The program moves only when it is its turn: never twice in a row.
+    if (settings.gameOver || settings.forceMode || computerSide != sideOnMove()) continue;
     chooseMove(computerSide, CHOOSE_PLAY);
     if (computerSide == BLACK) adjustMovesLeft(POINT_B);
     if (settings.quitRequested) return;
@@ -352,6 +360,7 @@ void startNewGame() {
   for (TreeEntry& entry : moveTree) entry.from = entry.to = 0;
   opponentSide = WHITE;
   computerSide = BLACK;
+  firstMover = WHITE;
 
   if (!firstGameDone) buildHashCodes(1);
 
