@@ -651,4 +651,44 @@ TEST_F(SearchTest, BenchIsDeterministic) {
   EXPECT_EQ(first.nodes, second.nodes);
 }
 
+// The search node for node: each bench position at depth 4, and the totals with each search
+// switch turned the other way. A changed extension, threat rule, null-move condition, static
+// cut-off, table use, move-ordering memory or window rule changes these counts; a change
+// meant to alter the search updates them with the bench signature.
+TEST_F(SearchTest, BenchNodeCountsArePinnedPositionByPosition) {
+  constexpr uint32_t nodesAtDepth4[] = {
+      2466, 4967, 19656, 14537, 14076, 8306, 37234, 27874, 6923, 10751,  // openings
+      66863, 26693, 81083, 20116, 29999, 10877, 11348, 97558, 51587, 41340,  // middlegames
+      621, 438, 1004, 1103, 335, 269, 2601, 6357, 1236, 1718,  // endgames
+      74, 227, 74, 200};  // mates
+  static_assert(std::size(nodesAtDepth4) == std::size(BENCH_POSITIONS));
+  struct Variant {
+    const char* name;
+    void (*apply)();
+    uint64_t total;
+  } variants[] = {
+      {"as the bench runs", [] {}, 600511},
+      {"principal-variation search", [] { settings.pvs = 1; }, 515239},
+      {"threat extensions off", [] { settings.threat = 0; }, 518206},
+      {"recapture extension off", [] { settings.recaptureExtension = 0; }, 456123},
+      {"lazy evaluation rules off", [] { settings.evalSwitch = 0; }, 613219},
+      {"transposition table off", [] { settings.useHash = 0; }, 692093},
+  };
+  for (const Variant& variant : variants) {
+    SCOPED_TRACE(variant.name);
+    uint64_t total = 0;
+    for (size_t i = 0; i < std::size(BENCH_POSITIONS); ++i) {
+      const int side = setUp(BENCH_POSITIONS[i], 4);
+      variant.apply();
+      thinkAt(side, CHOOSE_PLAY);
+      if (&variant == &variants[0]) {
+        EXPECT_EQ(nodeCount, nodesAtDepth4[i]) << BENCH_POSITIONS[i];
+      }
+      total += nodeCount;
+    }
+    iterationDepth = 0;
+    EXPECT_EQ(total, variant.total);
+  }
+}
+
 }  // namespace
