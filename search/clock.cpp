@@ -182,9 +182,14 @@ void correctMovesLeft(int side, int32_t own, int32_t other) {
   movesLeft[side] = planned < 15 ? 15 : bounded(planned, CLOCK_LIMIT);
 }
 
+int32_t (*testClock)() = nullptr;
+
 }  // namespace
 
+void setTestClock(int32_t (*source)()) { testClock = source; }
+
 int32_t clockNow() {
+  if (testClock != nullptr) return testClock();
   const uint32_t seconds = static_cast<uint32_t>(std::time(nullptr));
   return static_cast<int32_t>(seconds * 100u);
 }
