@@ -691,6 +691,16 @@ TEST_F(SearchTest, BenchNodeCountsArePinnedPositionByPosition) {
     iterationDepth = 0;
     EXPECT_EQ(total, variant.total);
   }
+  // Deeper, where the rules that need a long line (a null move below a null move, the
+  // extensions near the ply limit) come into play: the first two positions at depth 6, as
+  // the bench signature counts them.
+  const uint32_t nodesAtDepth6[] = {46887, 60710};
+  for (size_t i = 0; i < std::size(nodesAtDepth6); ++i) {
+    const int side = setUp(BENCH_POSITIONS[i], 6);
+    thinkAt(side, CHOOSE_PLAY);
+    EXPECT_EQ(nodeCount, nodesAtDepth6[i]) << BENCH_POSITIONS[i];
+  }
+  iterationDepth = 0;
 }
 
 // ---- The time rules, through a test clock ----
