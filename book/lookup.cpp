@@ -110,9 +110,13 @@ int probeBook(int side) {
   return 1;
 }
 
-void listBookMoves(int side) {
-  if (!bookIsOpen()) return;
-  printf("\n");
+void listBookMoves(int side, BookListing framing) {
+  const bool frontEnd = framing == BookListing::FrontEnd;
+  if (!bookIsOpen()) {
+    if (frontEnd) printf("\n");
+    return;
+  }
+  if (!frontEnd) printf("\n");
   bool complete = walkPositionRecords(side, [](const BookRecord& record) {
     char moveText[MOVE_TEXT_SIZE + 1];
     moveToText((record.move >> 8) & 0x3f, record.move & 0x3f, 0);
@@ -122,5 +126,5 @@ void listBookMoves(int side) {
     printf("\t%s\t%s\t%d\n", moveText, shortText, int(record.count));
     return true;
   });
-  if (complete) printf("\n");
+  if (complete || frontEnd) printf("\n");
 }

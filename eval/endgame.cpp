@@ -99,7 +99,9 @@ int32_t scorePawnRace(int side, int strong, int strongKing, int weakKing) {
       const int squareRank = rank - weakToMove;
       const bool caught = weakKingRank >= squareRank && distance[pawn][weakKing] < 8 - squareRank;
       value = caught ? 120 + 10 * rank : 50 * rank + 500;
-      // Only an edited board holds a pawn on the last rank; it runs for its own square.
+      // The bare-king test lets only pawns in here (it reads the material on the board, so
+      // a pawn promoted in a search line does not come back as one); a pawn on its last
+      // rank stands only on an edited board, and it runs for its own square.
       goal = rank < 6 ? pawn + 16 : rank == 6 ? pawn + 8 : pawn;
     } else {
       const int squareRank = rank + weakToMove;

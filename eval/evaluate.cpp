@@ -67,13 +67,20 @@ bool attacksKing(int attacker) {
   return false;
 }
 
+// Material without pawns and king, as the board stands now. The stage's copy may be stale
+// inside a search line (a promotion or a trade since the last full evaluation), and a
+// false bare-king verdict would score a queen up as a dead draw.
+inline int32_t currentPieceMaterial(int side) {
+  return material[side] - pawnMaterial[side] - pieceValue[KING];
+}
+
 // One side has only its king, and the other either no pawns or nothing but pawns: the
 // endgame rules know these endings better than the general terms.
 bool bareKingCase() {
   return (material[WHITE] == pieceValue[KING] &&
-          (pawnMaterial[BLACK] == 0 || pieceMaterial[BLACK] == 0)) ||
+          (pawnMaterial[BLACK] == 0 || currentPieceMaterial(BLACK) == 0)) ||
          (material[BLACK] == pieceValue[KING] &&
-          (pawnMaterial[WHITE] == 0 || pieceMaterial[WHITE] == 0));
+          (pawnMaterial[WHITE] == 0 || currentPieceMaterial(WHITE) == 0));
 }
 
 inline bool within(int32_t value, int32_t low, int32_t high) {

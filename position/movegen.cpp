@@ -97,6 +97,34 @@ bool fullMoveLeavesKingSafe(int side, int from, int to, int flags) {
   return safe;
 }
 
+// Testing a capture by making it and taking it back leaves the victim's list changed:
+// the move maker fills the victim's slot with the last piece of the list and puts the
+// victim back at the end. The shortcut tests do not touch the lists, so they leave the
+// same order by hand; generation at the next ply walks the lists in that order.
+inline void moveVictimToListEnd(int victimSide, int square) {
+  const int hole = pieceSlot[square];
+  const int last = pieceCount[victimSide];
+  if (hole >= last) return;
+  const int moved = pieceSquares[victimSide][last];
+  pieceSquares[victimSide][hole] = moved;
+  pieceSlot[moved] = hole;
+  pieceSquares[victimSide][last] = square;
+  pieceSlot[square] = last;
+}
+
+// The king test of one move that is neither castling nor en passant (needsTest false:
+// the move cannot expose the king), leaving the piece lists as making and taking back the
+// move would. Taking a king (only where the side not to move stands in check) goes through
+// the real move maker: the test then reads the enemy king's slot as the maker left it.
+inline bool examineMove(int side, int from, int to, int kingSquare, bool needsTest) {
+  const int victimSide = colorAt[to];
+  if (victimSide != NEUTRAL) {
+    if (pieceAt[to] == KING) return fullMoveLeavesKingSafe(side, from, to, CAPTURE);
+    moveVictimToListEnd(victimSide, to);
+  }
+  return !needsTest || leavesKingSafe(side, from, to, kingSquare);
+}
+
 // A piece off every line through its own king cannot uncover an attack on it.
 inline bool onLineWith(int a, int b) {
   const int dr = (a >> 3) - (b >> 3);
@@ -229,7 +257,7 @@ void generateScored(int side, int ply) {
       const int p = pieceAt[f];
       const bool test = Legal && (inCheck || f == kingSquare || onLineWith(f, kingSquare));
       auto safe = [&](int to) {
-        return !test || leavesKingSafe(side, f, to, f == kingSquare ? to : kingSquare);
+        return !Legal || examineMove(side, f, to, f == kingSquare ? to : kingSquare, test);
       };
       if (p == PAWN) {
         const int t = moveType[side][PAWN];
@@ -359,7 +387,7 @@ int isLegalMove(int from, int to, int flags) {
   if (side != WHITE && side != BLACK) return 0;
   if (flags & (CASTLE | EN_PASSANT)) return fullMoveLeavesKingSafe(side, from, to, flags) ? 1 : 0;
   const int kingSquare = pieceSquares[side][0];
-  return leavesKingSafe(side, from, to, from == kingSquare ? to : kingSquare) ? 1 : 0;
+  return examineMove(side, from, to, from == kingSquare ? to : kingSquare, true) ? 1 : 0;
 }
 
 int squareAttacked(int square, int side) {

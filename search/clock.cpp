@@ -188,6 +188,8 @@ void correctMovesLeft(int side, int32_t own, int32_t other) {
   movesLeft[side] = planned < 15 ? 15 : bounded(planned, CLOCK_LIMIT);
 }
 
+int32_t (*testClock)() = nullptr;
+
 }  // namespace
 
 int32_t spendableTime(int32_t clock) { return clock > SAFETY_MARGIN ? clock - SAFETY_MARGIN : 0; }
@@ -197,7 +199,10 @@ int32_t extraTimeWithin(int64_t extra) {
   return bounded(extra < room ? extra : room, INT32_MAX);
 }
 
+void setTestClock(int32_t (*source)()) { testClock = source; }
+
 int32_t clockNow() {
+  if (testClock != nullptr) return testClock();
   const uint32_t seconds = static_cast<uint32_t>(std::time(nullptr));
   return static_cast<int32_t>(seconds * 100u);
 }

@@ -56,6 +56,9 @@ int32_t extraTimeWithin(int64_t extra);
 // The system time in centiseconds, read in whole seconds. It wraps around 2^32; intervals
 // are taken as differences, which stay right across the wrap.
 int32_t clockNow();
+// For tests: clockNow reads the given source instead of the system time (nullptr: the
+// system time again), so that the time rules can be driven step by step.
+void setTestClock(int32_t (*source)());
 
 void checkClock(int mode);
 void startTimeControlPeriod();

@@ -1,6 +1,8 @@
 #include "search/posfile.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -181,7 +183,9 @@ void listPositionFile() {
       left -= static_cast<int64_t>(got);
     }
   }
-  printMessage(109, used, static_cast<long>(positionFileRecords));
+  // The text prints ints; a count past their range shows as the largest int.
+  auto asInt = [](int64_t count) { return static_cast<int>(std::min<int64_t>(count, INT32_MAX)); };
+  printMessage(109, asInt(used), asInt(positionFileRecords));
   for (int d = 1; d <= MAX_RECORD_DEPTH; ++d)
     if (perDepth[d] != 0) std::printf(" %d:%ld", d, perDepth[d]);
   std::fputs("\n", stdout);

@@ -221,7 +221,7 @@ void iterate(int side) {
 
   checkClock(CLOCK_SEARCH);
   // Another iteration takes about as long as all before it: stop past half the budget.
-  if ((moveTree[0].flags & EXACT) || rootRepetitions > 1 || fiftyMovesBehind() ||
+  if ((moveTree[0].flags & EXACT) || rootRepetitions > 1 ||
       (iterationDepth >= 2 && timeControlActive &&
        4 * int64_t{elapsedTime} > 2 * int64_t{ResponseTime} + ExtraTime))
     settings.searchStopped = 1;
@@ -258,6 +258,11 @@ bool mateIsImpossible() {
   const int white = pieceSquares[WHITE][1], black = pieceSquares[BLACK][1];
   auto shade = [](int s) { return ((s & 7) + (s >> 3)) & 1; };
   return pieceAt[white] == BISHOP && pieceAt[black] == BISHOP && shade(white) == shade(black);
+}
+
+// A capture or a pawn move starts a new fifty-move count.
+bool startsNewCount(const TreeEntry& move) {
+  return (move.flags & CAPTURE) || pieceAt[move.from] == PAWN;
 }
 
 }  // namespace
@@ -307,17 +312,20 @@ void chooseMove(int side, int mode) {
   if (!bookHit) predictedReply = rootLine[1] != 0 ? rootLine[2] : 0;
   moveToText(chosen.from, chosen.to, chosen.flags);
 
-  // 10. Play the move, unless there is none or a draw already stands on the board: a third
-  //     repetition, or fifty moves each without a capture or a pawn move. Such a draw is
-  //     claimed, not played past, even by a move that would draw again; the opponent may
-  //     already count the game as over and refuse another move.
+  // 10. Play the move, unless there is none or a draw already stands on the board. A third
+  //     repetition is claimed, not played past, even by a move that would draw again: the
+  //     opponent may already count the game as over and refuse another move. Fifty moves
+  //     without a capture or a pawn move are claimed only when the program would not do
+  //     better: its move starts no new count and scores no more than a draw.
   //     A full game record takes no move either. No game played with the fifty-move claim
   //     gets there, so a draw standing is claimed first; without one (moves typed in force
   //     mode past fifty moves) the program cannot go on and resigns, the one result a front
   //     end takes as true whatever the board.
   bool played = false;
   const bool recordFull = gameLength >= MAX_GAME_MOVES;
-  const bool fiftyMovesStand = !noMove && fiftyMovesBehind();
+  const bool fiftyMovesStand =
+      !noMove && fiftyMovesBehind() &&
+      (recordFull || (!startsNewCount(chosen) && rootScore <= -int32_t{contempt}));
   const bool resigns = recordFull && !noMove && !fiftyMovesStand && rootRepetitions <= 1;
   if (noMove || recordFull || rootRepetitions > 1 || fiftyMovesStand) {
     if (!(chosen.flags & DRAW)) chosen.score = static_cast<int16_t>(rootScore);

@@ -39,8 +39,8 @@ constexpr FormatUse FORMAT_USES[] = {
     {188, ""}, {194, ""}, {200, ""}, {202, ""}, {220, ""}, {223, ""},
     // Printed with values.
     {36, "ss"}, {37, "ssii"}, {42, "ss"}, {46, "ss"}, {50, "s"}, {51, "ii"}, {54, "s"},
-    {71, "llllll"}, {72, "s"}, {75, "s"}, {83, "s"}, {89, "lllllllll"}, {99, "ss"},
-    {102, "ss"}, {109, "ll"}, {110, "siiii"}, {111, "ii"}, {116, "iiii"}, {117, "lili"},
+    {71, "iiiiii"}, {72, "s"}, {75, "s"}, {83, "s"}, {89, "iiiiiiiii"}, {99, "ss"},
+    {102, "ss"}, {109, "ii"}, {110, "siiii"}, {111, "ii"}, {116, "iiii"}, {117, "lili"},
     {123, "iii"}, {128, "s"}, {161, "s"}, {170, "sii"}, {173, "s"}, {174, "s"}, {177, "s"},
     {219, "s"}, {230, "siii"},
     // PGN games that do not read.
@@ -193,8 +193,8 @@ CatalogueFault readCatalogue(const char* language, CatalogueProblem& problem) {
       line[brace] = '\0';
     }
     if (length < 8 || line[3] != ':' || line[7] != ':' || line[8] != '{') {
-      // The line is shown without its line end so that the message stays one line.
-      line[std::strcspn(line, "\n")] = '\0';
+      // The line is shown as read: a short line with its line end, a long one cut at its
+      // last brace.
       std::memcpy(problem.line, line, sizeof problem.line);
       return problem.fault = CatalogueFault::BadSeparators;
     }

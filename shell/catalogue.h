@@ -28,7 +28,7 @@ enum class CatalogueFault {
 
 struct CatalogueProblem {
   CatalogueFault fault = CatalogueFault::None;
-  char line[512] = {};  // the line at fault, without its line end (BadSeparators)
+  char line[512] = {};  // the line at fault as read, cut at its last brace (BadSeparators)
   int messageNumber = -1;  // the format message at fault (FormatMismatch)
   int systemError = 0;  // errno of the failed allocation (NoStorage)
   char languages[64] = {};  // the codes the file holds, blank-separated (UnknownLanguage)

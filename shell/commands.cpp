@@ -27,6 +27,8 @@
 #include "shell/program.h"
 #include "shell/settings.h"
 
+int32_t frontEndAttached = 0;
+
 namespace {
 
 enum class Outcome { NotCommand, Stay, Leave };
@@ -54,6 +56,18 @@ void takeSides(int computer) {
   iterationDepth = 0;
 }
 
+// The program takes the side whose turn it is; the user plays the other.
+void programTakesTheMove() {
+  computerSide = sideOnMove();
+  opponentSide = computerSide ^ 1;
+}
+
+// The user takes the side whose turn it is (typed moves in force mode alternate so).
+void userTakesTheMove() {
+  opponentSide = sideOnMove();
+  computerSide = opponentSide ^ 1;
+}
+
 void printFeatures() {
   for (const char* feature : {"ping=0", "setboard=0", "playother=0", "san=0", "usermove=0",
                               "time=1", "draw=0", "sigint=1", "sigterm=1", "analyze=0"})
@@ -68,7 +82,7 @@ Outcome stay() { return Outcome::Stay; }
 // not decline the word is executed.
 const Command commands[] = {
     {131, nullptr, [](const CommandLine&) { printBoard(); return stay(); }},
-    {129, nullptr, [](const CommandLine&) { return stay(); }},
+    {129, nullptr, [](const CommandLine&) { frontEndAttached = 1; return stay(); }},
     {180, nullptr, [](const CommandLine&) { settings.quitRequested = 1; return Outcome::Leave; }},
     {216, nullptr, [](const CommandLine&) { settings.quitRequested = 1; return Outcome::Leave; }},
     {178, nullptr, [](const CommandLine&) { settings.showThinking = 1; return stay(); }},
@@ -76,12 +90,19 @@ const Command commands[] = {
     {191, nullptr, [](const CommandLine&) { editPosition(); return stay(); }},
     {154, nullptr, [](const CommandLine&) { editPosition(); return stay(); }},
     {190, nullptr, [](const CommandLine&) { readPosition(); return stay(); }},
-    {156, nullptr, [](const CommandLine&) { return Outcome::Leave; }},
+    // The program moves next: for the side to move, whatever colour it played before.
+    {156, nullptr,
+     [](const CommandLine&) {
+       if (!settings.forceMode) {
+         programTakesTheMove();
+         giveClocksToSides();
+       }
+       return Outcome::Leave;
+     }},
     {162, nullptr,
      [](const CommandLine&) {
        settings.forceMode = 0;
-       computerSide = computerSide == WHITE ? BLACK : WHITE;
-       opponentSide = computerSide ^ 1;
+       programTakesTheMove();
        giveClocksToSides();
        return Outcome::Leave;
      }},
@@ -90,7 +111,11 @@ const Command commands[] = {
     {157, nullptr,
      [](const CommandLine&) {
        settings.computerPlaysBoth = 0;
-       toggle(settings.forceMode);
+       // The protocol's force only sets force mode; a second one must not end it.
+       if (frontEndAttached)
+         settings.forceMode = 1;
+       else
+         toggle(settings.forceMode);
        return stay();
      }},
     {134, nullptr,
@@ -118,7 +143,11 @@ const Command commands[] = {
     {39, nullptr, [](const CommandLine& c) { readBetaWindows(c.rest); return stay(); }},
     {183, nullptr, [](const CommandLine&) { toggle(settings.recaptureExtension); return stay(); }},
     {168, nullptr, [](const CommandLine&) { printPredictedReply(); return stay(); }},
-    {22, nullptr, [](const CommandLine&) { listBookMoves(opponentSide); return stay(); }},
+    {22, nullptr,
+     [](const CommandLine&) {
+       listBookMoves(sideOnMove(), frontEndAttached ? BookListing::FrontEnd : BookListing::Console);
+       return stay();
+     }},
     {135, nullptr,
      [](const CommandLine&) {
        settings.computerPlaysBoth = settings.computerPlaysBoth ? 0 : 1;
@@ -127,14 +156,16 @@ const Command commands[] = {
        // A finished game gets no more moves. The main loop does not answer one, so each
        // further word would move the same side again, on past the end of the record.
        if (settings.gameOver) return Outcome::Leave;
+       userTakesTheMove();  // the program moves for the side to move, then for the other
        checkClock(CLOCK_RESTART);
        chooseMove(opponentSide, CHOOSE_PLAY);
        return Outcome::Leave;
      }},
     {185, nullptr, [](const CommandLine&) { toggle(settings.reverseBoard); return stay(); }},
+    // Swapping sides hands the program the side to move (the user's until now).
     {195, nullptr,
      [](const CommandLine&) {
-       takeSides(opponentSide);
+       takeSides(sideOnMove());
        giveClocksToSides();
        return Outcome::Leave;
      }},
@@ -210,6 +241,7 @@ PonderedPosition thinkInBackground() {
   PonderedPosition pondered;
   if (predictedReply == 0 || settings.noPonder || settings.forceMode || settings.gameOver)
     return pondered;
+  if (opponentSide != sideOnMove()) return pondered;  // the program is to move: nothing to expect
   const int from = moveFrom(predictedReply), to = moveTo(predictedReply);
   // A promotion cannot be named without its piece, so it is not pondered.
   if (pieceAt[from] == PAWN && (rankOf(to) == 0 || rankOf(to) == 7)) return pondered;
@@ -235,7 +267,8 @@ PonderedPosition thinkInBackground() {
 }  // namespace
 
 void readCommands() {
-  sideToMove = opponentSide;
+  if (settings.forceMode) userTakesTheMove();
+  sideToMove = sideOnMove();
   settings.quitRequested = 0;
   forgetGivenClocks();
   clearTable(1);
@@ -246,7 +279,9 @@ void readCommands() {
   Move entered = 0;
   bool inputOver = false;
   while (!settings.quitRequested) {
-    sideToMove = opponentSide;
+    // In force mode typed moves alternate: the user enters the move of the side to move.
+    if (settings.forceMode) userTakesTheMove();
+    sideToMove = sideOnMove();
     do {
       if (!readLine(line, sizeof line)) {
         // A front end ends an engine by closing the pipe: the end of input is a quit.
@@ -273,6 +308,12 @@ void readCommands() {
     if (outcome == Outcome::Leave) break;
     if (outcome == Outcome::Stay) continue;
     const std::string typed = normalizeTypedMove(word);
+    if (opponentSide != sideOnMove()) {
+      // The program's colour is to move (after a loaded position, a side command or the
+      // end of a game): the user's move would be a second move of the side that just moved.
+      printMessage(75, typed.c_str());
+      continue;
+    }
     if (parseTypedMove(typed.c_str(), PARSE_PLAY, entered)) break;
   }
 
@@ -283,11 +324,9 @@ void readCommands() {
   else
     iterationDepth = 0;
   if (moveTree[0].score > MATE_SCORE_LIMIT) iterationDepth = 0;
-  if (settings.forceMode) {
-    // In force mode typed moves alternate: the next one is for the side now to move.
-    computerSide = opponentSide;
-    opponentSide = computerSide ^ 1;
-  }
+  // In force mode typed moves alternate: the next one is for the side now to move. Only a
+  // move made changes that side; a command that handed over the turn changes nothing.
+  if (settings.forceMode) userTakesTheMove();
   if (!inputOver) std::printf("%d. %s\n", ++userMoveNumber, word);
   installInterruptHandler();
 }

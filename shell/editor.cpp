@@ -112,6 +112,9 @@ void editPosition() {
     refuseArmies();
     return;
   }
+  // The edited board keeps the side to move (a front end that wants Black to move plays a
+  // move in force mode before it edits); its game record starts afresh.
+  firstMover = sideOnMove();
   lastIrreversible = 1;
   gameLength = 0;
   clearRepetitionCounts();

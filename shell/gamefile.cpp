@@ -155,15 +155,20 @@ struct Cursor {
   }
 };
 
-// Reads a file name from the user; empty when none was typed. A name longer than the
+// Reads a file name from the user: the first word of the next line, empty when that line is
+// blank (the caller then takes the default name) or input has ended. A name longer than the
 // name buffers is refused (returns false) rather than cut to another file's name.
 bool askFileName(char* name, int size) {
   printMessage(63);
   std::fputs("\n", stdout);
-  char word[FILE_NAME_BUFFER + 1];
-  readWord(word, sizeof word);
-  if (static_cast<int>(std::strlen(word)) >= size) return false;
-  std::strcpy(name, word);
+  char answer[2 * FILE_NAME_BUFFER];
+  if (!readLine(answer, sizeof answer)) answer[0] = '\0';
+  constexpr const char* BLANKS = " \t\r\f\v";
+  const char* start = answer + std::strspn(answer, BLANKS);
+  const size_t length = std::strcspn(start, BLANKS);
+  if (length >= static_cast<size_t>(size)) return false;
+  std::memcpy(name, start, length);
+  name[length] = '\0';
   return true;
 }
 
@@ -171,6 +176,18 @@ bool askFileName(char* name, int size) {
 // catalogue has no text for this, so the wording follows its other file errors.
 void reportBadFile(const char* name, int lineNumber) {
   std::printf("Error (file): %s is damaged at line %d; nothing was loaded\n", name, lineNumber);
+}
+
+// Whose turn it was at the start of a loaded game's record: the side that did not make its
+// last move had the turn after it. The file does not say who moved first in a game without
+// moves (nor in one whose last move stands on no piece): then the user is to move.
+int loadedFirstMover() {
+  if (gameLength > 0) {
+    const GameEntry& last = gameRecord[gameLength];
+    const int lastMover = (last.flags & CASTLE) ? last.capturedColor : colorAt[moveTo(last.move)];
+    if (lastMover == WHITE || lastMover == BLACK) return (lastMover ^ 1) ^ (gameLength & 1);
+  }
+  return opponentSide ^ (gameLength & 1);
 }
 
 // Everything after loading: the repetition counters and the search start afresh.
@@ -690,6 +707,7 @@ void loadGameFrom(const char* name) {
     return;
   }
   applySavedGame(*game);
+  firstMover = loadedFirstMover();
   finishLoading(game->epSquare);
 }
 
@@ -728,6 +746,7 @@ void loadPositionFrom(const char* name) {
   }
   computerSide = position.computerSide;
   opponentSide = position.computerSide ^ 1;
+  firstMover = position.computerSide;  // the colour letter names the side to move, as in FEN
   xwndw = 50;
   finishLoading(-1);
 }

@@ -40,7 +40,7 @@ char boardLetter(int square) {
 
 // Number of entries of moveTree in use, found by bisection: the tree is filled from the
 // front, and a new game clears it, so the used part ends at the first empty entry.
-long treeFill() {
+int treeFill() {
   int low = 0, high = MOVE_TREE_SIZE, mid = MOVE_TREE_SIZE / 2;
   while (low != mid) {
     if (moveTree[mid].from == 0 && moveTree[mid].to == 0)
@@ -50,6 +50,11 @@ long treeFill() {
     mid = (low + high) / 2;
   }
   return mid;
+}
+
+// The statistics texts print ints; a count past their range shows as the largest int.
+int countForText(uint32_t count) {
+  return count > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(count);
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
@@ -196,13 +201,10 @@ void announceMove() {
   if (!settings.gameOver) {
     if (settings.showThinking) {
       const uint32_t seconds = static_cast<uint32_t>(elapsedTime / 100);
-      const long perSecond = elapsedTime > 100 ? static_cast<long>(nodeCount / seconds) : 0;
-      printMessage(89, static_cast<long>(generatedMoves), static_cast<long>(nodeCount), treeFill(),
-                   static_cast<long>(evalCount), perSecond, 0L, 0L, static_cast<long>(failLowCount),
-                   static_cast<long>(failHighCount));
-      printMessage(71, static_cast<long>(tableStores), static_cast<long>(tableHits),
-                   static_cast<long>(tableCollisions), 0L, static_cast<long>(fileHits),
-                   static_cast<long>(fileStores));
+      const uint32_t perSecond = elapsedTime > 100 ? nodeCount / seconds : 0;
+      printMessage(89, generatedMoves, countForText(nodeCount), treeFill(), evalCount,
+                   countForText(perSecond), 0, 0, failLowCount, failHighCount);
+      printMessage(71, tableStores, tableHits, tableCollisions, 0, fileHits, fileStores);
     }
     printMessage(83, coordinateText);
     return;

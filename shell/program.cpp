@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 #include <unistd.h>
 
 #include "book/compiler.h"
@@ -55,12 +56,11 @@ int16_t int16Value(const char* text) {
   return static_cast<int16_t>(clamp(leadingNumber(text), INT16_MIN, INT16_MAX));
 }
 
-// A wrong pair prints the text as a format, a wrong count (or a value out of range) as a
-// line; the format gets a line end too, so the shell prompt does not follow on its line.
+// A wrong pair prints the text as a format (with no line end of its own), a wrong count (or
+// a value out of range) as a line.
 [[noreturn]] void refuseTimeArguments(TimeArgumentsFault fault) {
   if (fault == TimeArgumentsFault::WrongPair) {
     printMessage(220);
-    std::fputs("\n", stdout);
   } else {
     std::printf("%s\n", message(220));
   }
@@ -96,6 +96,10 @@ void ignoreTermination() {
 bool firstGameDone = false;
 
 }  // namespace
+
+int32_t firstMover = WHITE;
+
+int sideOnMove() { return firstMover ^ (gameLength & 1); }
 
 StartAction readOptions(int argc, char** argv, int first, StartOptions& options,
                         StartRequest& request) {
@@ -184,10 +188,12 @@ TimeArgumentsFault readTimeArguments(int count, char** arguments) {
   if (count == 1) {
     long long first = 0, second = 0;
     bool withColon = false;
-    if (!readMinutesAndSeconds(arguments[0], first, second, withColon))
+    readMinutesAndSeconds(arguments[0], first, second, withColon);
+    // A plain number is seconds; m:s is minutes and seconds. One limit for both forms.
+    const long long seconds = withColon ? 60 * first + second : first;
+    if (first < 0 || second < 0 || seconds > MAX_PERIOD_SECONDS)
       return TimeArgumentsFault::WrongCount;
-    // A plain number is seconds; m:s is minutes and seconds.
-    MaxResponseTime = static_cast<int32_t>(withColon ? first * 6000 + second * 100 : first * 100);
+    MaxResponseTime = static_cast<int32_t>(seconds * 100);
     tcMoves[0] = tcMinutes[0] = tcSeconds[0] = tcIncrement[0] = 0;
     return TimeArgumentsFault::None;
   }
@@ -302,14 +308,17 @@ int runProgram(int argc, char** argv) {
 void runMainLoop() {
   for (;;) {
     opponentTimeSlot = (opponentTimeSlot + 1) % 4;
-    if (settings.computerPlaysBoth && !settings.gameOver)
+    if (settings.computerPlaysBoth && !settings.gameOver) {
+      if (opponentSide != sideOnMove()) std::swap(computerSide, opponentSide);
       chooseMove(opponentSide, CHOOSE_PLAY);
-    else
+    } else {
       readCommands();
+    }
     if (opponentSide == BLACK) adjustMovesLeft(POINT_A);  // a full move is complete
     computerTimeSlot = (computerTimeSlot + 1) % 4;
     if (settings.quitRequested) return;
-    if (settings.gameOver || settings.forceMode) continue;
+    // The program moves only when it is its turn: never twice in a row.
+    if (settings.gameOver || settings.forceMode || computerSide != sideOnMove()) continue;
     chooseMove(computerSide, CHOOSE_PLAY);
     if (computerSide == BLACK) adjustMovesLeft(POINT_B);
     if (settings.quitRequested) return;
@@ -354,6 +363,7 @@ void startNewGame() {
   for (TreeEntry& entry : moveTree) entry.from = entry.to = 0;
   opponentSide = WHITE;
   computerSide = BLACK;
+  firstMover = WHITE;
 
   if (!firstGameDone) buildHashCodes(1);
 

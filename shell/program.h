@@ -45,6 +45,14 @@ enum class TimeArgumentsFault {
 // pair of moves and minutes[:seconds] per period. Nothing changes on a fault.
 TimeArgumentsFault readTimeArguments(int count, char** arguments);
 
+// The side to move before the first move of the game record: White after a new game, the
+// side to move of a loaded position or game, kept by the editor. With gameLength it is the
+// one record of whose turn it is.
+extern int32_t firstMover;
+// The side whose turn it is on the board: the first mover, then the other side after each
+// move of the record. No command lets the side that has just moved move again.
+int sideOnMove();
+
 void startNewGame();
 // Reads commands and moves and plays the program's moves until a quit command or the end
 // of input.

@@ -74,6 +74,23 @@ class ShippedBook(unittest.TestCase):
         finally:
             engine.release()
 
+    def test_a_front_end_gets_the_moves_first_and_the_empty_line_last(self):
+        # A front end reads the answer up to its first empty line; at the console the
+        # listing begins with one.
+        words = harness.language_texts()
+        for head, first_is_empty in (([], True), ([words[129]], False)):
+            with self.subTest(head=head):
+                out, _, status = harness.run("\n".join(head + ["!mark", words[22], words[180]]) + "\n",
+                                             book=True)
+                self.assertEqual(status, 0)
+                lines = out.split("\n")
+                answer = lines[lines.index("!mark") + 1:lines.index("1. " + words[180])]
+                self.assertEqual(answer[0] == "", first_is_empty, answer)
+                self.assertEqual(answer[-1], "", answer)
+                moves = answer[1:-1] if first_is_empty else answer[:-1]
+                self.assertGreater(len(moves), 3, answer)
+                self.assertTrue(all(line.startswith("\t") for line in moves), answer)
+
     def test_book_switched_off_the_program_searches(self):
         words = harness.language_texts()
         engine = harness.Engine(args=["-l", "game.lst", "1"], book=True)

@@ -154,10 +154,13 @@ class ConsoleTest(unittest.TestCase):
     def test_switching_sides(self):
         announcement = re.compile(r"^1\. \.\.\. [a-h][1-8][a-h][1-8]$")
         # "black": the user plays Black (here from the start position) and the program White.
-        output = session(["depth 2", "black", "e4", "e5", "quit"])
-        self.assertEqual(output[:2], [illegal("e4"), "1. e5"])
-        self.assertTrue(any(announcement.match(line) for line in output), output)
-        self.assertEqual(output[-2:], ["2. quit", ""])
+        # White is to move: neither White's move nor Black's is the user's, until "play" has
+        # the program move first.
+        output = session(["depth 2", "black", "e4", "e5", "play", "e5", "quit"])
+        self.assertEqual(output[:3], [illegal("e4"), illegal("e5"), "1. play"])
+        self.assertTrue(announcement.match(output[5]), output)
+        self.assertIn("2. e5", output)
+        self.assertEqual(output[-2:], ["3. quit", ""])
         # "go" in force mode: the program takes the side to move, here Black.
         output = session(["depth 2", "force", "e4", "go", "quit"])
         self.assertEqual(output[:2], ["1. e4", "2. go"])

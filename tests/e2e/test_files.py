@@ -152,6 +152,26 @@ class GameFiles(unittest.TestCase):
             self.assertEqual(board_lines(undone), board_lines(saved), "after undo to move %d" % number)
             self.assertEqual(move_lines(undone), move_lines(saved), "after undo to move %d" % number)
 
+    def test_an_empty_answer_to_the_file_name_prompt_takes_the_default(self):
+        # Save: Enter gives the default name, and the next line is read as a command again.
+        work = make_workdir()
+        out, err, status = run("force\ne2e4\nsave\n\nquit\n", workdir=work)
+        self.assertEqual(status, 0, out)
+        self.assertEqual(out.count(msg(70)), 1, out)
+        self.assertIn("2. quit", out)
+        self.assertTrue(os.path.exists(os.path.join(work, msg(137))), os.listdir(work))
+        self.assertFalse(os.path.exists(os.path.join(work, "quit")))
+        self.assertEqual(move_lines(os.path.join(work, msg(137)))[0].split()[0], "e2e4")
+
+        # Load: Enter loads the default file and the move after it is played on the loaded game;
+        # a blank answer (only spaces) is empty as well.
+        for answer in ("", "   "):
+            out, err, status = run("get\n%s\nforce\ne7e5\nsave\nafter.gam\nquit\n" % answer, workdir=work)
+            self.assertEqual(status, 0, out)
+            self.assertNotIn("Illegal", out)
+            self.assertEqual([line.split()[0] for line in move_lines(os.path.join(work, "after.gam"))],
+                             ["e2e4", "e7e5"], out)
+
     def test_damaged_game_file_keeps_the_game_in_play(self):
         files = {"bad.gam": "Roles(black,white): computer human irreversible 1 ep -1\n" + "x" * 400 + "\n",
                  "empty.gam": ""}

@@ -40,8 +40,9 @@ class LanguageFileErrors(unittest.TestCase):
         good = "180:eng:{quit}\n"
         cases = [
             # (file content, exact standard output, exit status)
-            (good + "\n", "Langfile format error \n", 1),
-            (good + "abc\n", "Langfile format error abc\n", 1),
+            # A short line is shown with its line end.
+            (good + "\n", "Langfile format error \n\n", 1),
+            (good + "abc\n", "Langfile format error abc\n\n", 1),
             (good + "180:eng:{quit\n", "{ error in constfile\n", 1),
             (good + "180:eng:}quit and more\n", "{ error in constfile\n", 1),
             (good + "180-eng:{quit}\n", "Langfile format error 180-eng:{quit\n", 1),
@@ -104,8 +105,10 @@ class FormatCheck(unittest.TestCase):
             (72, "Hint: %s %"),             # a lone percent sign at the end
             (43, "Velmarch %s"),            # printed without values
             (43, "100% sure"),
-            (89, "%d %ld %ld %ld %ld %ld %ld %ld %ld"),  # long values need %ld
+            (89, "%d %ld %d %d %d %d %d %d %d"),  # int values take no l
             (89, "%lld"),
+            (71, "%ld %ld %ld %ld %ld %ld"),
+            (109, "%d of %ld"),
             (117, "%ld %ld %ld %ld"),
             (51, "%ld %d"),
             (116, "%f"),
@@ -124,7 +127,9 @@ class FormatCheck(unittest.TestCase):
             (72, "Hint: %s\\n"),
             (72, "Hint: %-8s|%%\\n"),
             (72, "no move shown\\n"),       # fewer conversions than values
-            (89, "%9ld %-3ld %ld %lx %lu %ld %ld %ld %ld\\n"),
+            (89, "%9d %-3d %d %x %u %d %d %d %d\\n"),
+            (71, "%d %d %d %d %d %d\\n"),
+            (109, "%d of %d\\n"),
             (116, "%02d:%02d %+d:%c\\n"),
             (43, "100%% sure\\n"),
             (117, "%ld %d\\n%ld %d\\nend\\n"),
@@ -263,20 +268,32 @@ class TimeControlArguments(unittest.TestCase):
     def test_wrong_arguments(self):
         line = TEXT[220] + "\n"
         cases = [
-            ("40", "5", "20", "0"),  # second pair without time
-            ("40", "5", "0", "5"),   # second pair without moves
-            ("40", "5", "20"),       # odd count
-            tuple(["40", "5"] * 4),  # more than three pairs
-            ("40", "-5"),
-            ("40", "5", "20", "-1"),
-            ("99999999999",),
-            ("10", "83334"),
-            ("1:-30",),
+            # A later pair without time or moves: the text as a format, no line end added.
+            (("40", "5", "20", "0"), TEXT[220]),
+            (("40", "5", "0", "5"), TEXT[220]),
+            # A wrong count or a value out of range: the text as a line.
+            (("40", "5", "20"), line),
+            (tuple(["40", "5"] * 4), line),
+            (("40", "-5"), line),
+            (("40", "5", "20", "-1"), line),
+            (("99999999999",), line),
+            (("5000001",), line),
+            (("83334:0",), line),
+            (("10", "83334"), line),
+            (("1:-30",), line),
         ]
-        for args in cases:
+        for args, expected in cases:
             with self.subTest(args=args):
                 out, err, code = harness.run(QUIT, args=args)
-                self.assertEqual((out, code), (line, 1))
+                self.assertEqual((out, code), (expected, 1))
+
+    def test_a_time_per_move_has_one_limit_in_seconds_and_in_minutes(self):
+        # 90000 seconds and 1500 minutes are the same time: both are accepted.
+        for args in [("90000",), ("1500:0",), ("5000000",), ("83333:20",)]:
+            with self.subTest(args=args):
+                out, err, code = harness.run(QUIT, args=args)
+                self.assertEqual(code, 0, out)
+                self.assertNotIn(TEXT[220], out)
 
 
 class TimeControlCommands(unittest.TestCase):

@@ -82,6 +82,7 @@ inline int setupForUser(const std::string& fen) {
   const int side = setupFen(fen);
   opponentSide = side;
   computerSide = side ^ 1;
+  firstMover = side;
   return side;
 }
 

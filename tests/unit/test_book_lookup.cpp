@@ -75,8 +75,8 @@ class BookLookup : public BookDirectoryTest {
     ASSERT_EQ(hashKey, key);
   }
 
-  static std::string listing(int side) {
-    return printedBy([side] { listBookMoves(side); });
+  static std::string listing(int side, BookListing framing = BookListing::Console) {
+    return printedBy([side, framing] { listBookMoves(side, framing); });
   }
 
   static const TreeEntry* rootMove(const char* squares) { return moveOfPly(1, squares); }
@@ -91,10 +91,14 @@ TEST_F(BookLookup, ListingShowsEveryRecordOfThePositionInChainOrder) {
              {(h + 3) % bookSize, recordHere(side, code("c2c4") | BOOK_LAST, 0, 1)}});  // after the newest: not reached
   EXPECT_EQ(listing(side), "\n\te4\te5\t5\n\td4?\t\t1\n\n");
   EXPECT_EQ(listing(side ^ 1), "\n");  // the same board with the other side to move
+  // A front end reads a reply up to its first empty line: the moves come first.
+  EXPECT_EQ(listing(side, BookListing::FrontEnd), "\te4\te5\t5\n\td4?\t\t1\n\n");
+  EXPECT_EQ(listing(side ^ 1, BookListing::FrontEnd), "\n");
 
   // A chain that ends at an empty slot before the newest record: no closing empty line.
   writeBook({{h, recordHere(side, code("g1f3"), code("g8f6"), 2)}});
   EXPECT_EQ(listing(side), "\n\tNf3\tNf6\t2\n");
+  EXPECT_EQ(listing(side, BookListing::FrontEnd), "\tNf3\tNf6\t2\n\n");  // the reply still ends
 
 }
 
@@ -113,6 +117,7 @@ TEST_F(BookLookup, EmptyBookListsNothingAndEveryProbeIsAMiss) {
   writeBook({});
   EXPECT_EQ(bookMissesLeft, 0);
   EXPECT_EQ(listing(side), "");
+  EXPECT_EQ(listing(side, BookListing::FrontEnd), "\n");  // a front end still gets its end
   bookMissesLeft = 8;
   generateRoot(side);
   EXPECT_EQ(probeBook(side), 0);

@@ -82,6 +82,38 @@ TEST_F(Editor, EditingKeepsTheRestOfTheBoard) {
   EXPECT_TRUE(positionIsConsistent());
 }
 
+// Either letter set names the piece; the colour is the editor's current one. message 1
+// holds the lower-case letters here, message 2 the upper-case.
+TEST_F(Editor, LowerAndUpperCaseLettersPlaceThePieceOfTheCurrentColour) {
+  for (int piece = PAWN; piece <= KING; ++piece) {
+    for (const int letters : {1, 2}) {
+      const char letter = message(letters)[piece];
+      for (const bool black : {false, true}) {
+        newGame();
+        std::string words = "#\n";
+        if (black) words += "c\n";
+        words += std::string(1, letter) + "d4\n.\n";
+        edit(words);
+        SCOPED_TRACE(words);
+        EXPECT_EQ(pieceAt[27], piece);
+        EXPECT_EQ(colorAt[27], black ? BLACK : WHITE);
+      }
+    }
+  }
+}
+
+TEST_F(Editor, TheEditedBoardKeepsTheSideToMove) {
+  for (const int moves : {0, 1, 2}) {
+    newGame();
+    gameLength = moves;  // as after moves typed in force mode
+    const int before = sideOnMove();
+    edit(".\n");
+    EXPECT_EQ(gameLength, 0);
+    EXPECT_EQ(sideOnMove(), before) << moves;
+  }
+  newGame();
+}
+
 TEST_F(Editor, WordsThatNameNoSquareChangeNothing) {
   const char* words[] = {"K", "Kz1", "Ke9", "Ka", "K1e", "Q"};
   for (const char* word : words) {

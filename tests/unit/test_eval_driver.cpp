@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "eval/evaluate.h"
 #include "eval/examine.h"
@@ -10,6 +12,7 @@
 #include "position/fen.h"
 #include "position/geometry.h"
 #include "position/hashing.h"
+#include "position/makemove.h"
 #include "search/search.h"
 #include "shell/settings.h"
 #include "tests/unit/fixture.h"
@@ -251,6 +254,39 @@ TEST_F(Driver, NoiseIsSmallAndRepeatsPerPosition) {
   EXPECT_LE(noisy, quiet + 4);
   EXPECT_EQ(evaluateAtRoot(WHITE, drawn, inCheck), noisy);
   randomMode = 0;
+}
+
+TEST_F(Driver, BareKingRulesFollowTheBoardInsideASearchLine) {
+  // The stage's piece material is that of the root; a promotion or a trade since then must
+  // not decide the bare-king case. Each line is played from the root position and the node
+  // scored as by the search, then scored again with the stage brought up to date.
+  struct Case {
+    const char* fen;
+    std::vector<std::pair<const char*, int>> line;
+    int32_t score;  // for the side to move at the end of the line
+    int drawn;
+  };
+  const Case cases[] = {
+      // A queen up after b8=Q: the full evaluation (with the root's piece tables), not 0.
+      {"8/1P6/8/8/2K3k1/8/7P/8 w - - 0 1", {{"b7b8", PROMOTE | QUEEN}}, -1678, 0},
+      // The rooks come off: king and pawn against king, decided by its rules (the bare
+      // king stands outside the pawn's square: won, 50 x 2 + 400 + 10 x 7).
+      {"4r3/7k/8/8/8/8/P7/4RK2 b - - 0 1", {{"e8e1", CAPTURE}, {"f1e1", CAPTURE}}, -570, 0},
+  };
+  for (const Case& c : cases) {
+    int side = setupFen(c.fen);
+    evaluateAtRoot(side, drawn, inCheck);
+    for (const auto& [squares, flags] : c.line) {
+      makeMove(side, entryOf(squares, flags));
+      side ^= 1;
+    }
+    const int32_t inLine = at(side, 2, 1);
+    const int drawnInLine = drawn;
+    updateStage();
+    EXPECT_EQ(inLine, at(side, 2, 1)) << c.fen;
+    EXPECT_EQ(inLine, c.score) << c.fen;
+    EXPECT_EQ(drawnInLine, c.drawn) << c.fen;
+  }
 }
 
 TEST_F(Driver, PawnsOnTheLastRankStayOnTheBoard) {

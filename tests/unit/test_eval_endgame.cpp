@@ -105,4 +105,22 @@ TEST_F(Endgame, KingAndPawnRules) {
   EXPECT_TRUE(kpkWeakToMove(4, 4, 4, 6, 4, 8));
 }
 
+// The 28 rules as a whole: counted over every normalised input (pawn on files 1..4 and ranks
+// 2..7, each king on any of the 64 squares), an independent transcription of the rules finds
+// the same numbers of won inputs. A slip in any one rule changes them.
+TEST_F(Endgame, KingAndPawnRulesWinTheirCountOfInputs) {
+  int strongWins = 0, weakLosses = 0;
+  for (int PF = 1; PF <= 4; ++PF)
+    for (int PR = 2; PR <= 7; ++PR)
+      for (int SF = 1; SF <= 8; ++SF)
+        for (int SR = 1; SR <= 8; ++SR)
+          for (int WF = 1; WF <= 8; ++WF)
+            for (int WR = 1; WR <= 8; ++WR) {
+              strongWins += kpkStrongToMove(PF, PR, SF, SR, WF, WR) ? 1 : 0;
+              weakLosses += kpkWeakToMove(PF, PR, SF, SR, WF, WR) ? 1 : 0;
+            }
+  EXPECT_EQ(strongWins, 73790);
+  EXPECT_EQ(weakLosses, 55432);
+}
+
 }  // namespace

@@ -120,6 +120,40 @@ void expectSame(const Snapshot& a, const Snapshot& b) {
 const std::vector<const char*> CASTLING_GAME = {"e2e4", "a7a6", "e4e5", "d7d5", "e5d6", "c7d6", "g1f3",
                                                 "b8c6", "f1c4", "c8g4", "e1g1", "d8d7", "d2d4", "e8c8"};
 
+// The castling game as savedCastlingGame writes it (trailing blanks included).
+const char* const GOLDEN_CASTLING_GAME =
+    "Roles(black,white): human computer irreversible 14 ep -1\n"
+    "Castled white yes black yes\n"
+    "TimeControl 1 MoveTimeCharge 3\n"
+    "Clock:white 12345 moves 7\n"
+    "Clock:black 23456 moves 8\n"
+    "Clocks in centiseconds\n"
+    "8 ..KR.BNR 1 1 1 1 1 0 0 0\n"
+    "7 .P.QPPPP 1 0 1 1 0 0 0 0\n"
+    "6 P.NP.... 0 0 0 1 0 0 0 0\n"
+    "5 ........ 0 0 0 0 1 0 0 0\n"
+    "4 ..bp..B. 0 0 0 0 1 0 0 0\n"
+    "3 .....n.. 0 0 0 0 0 0 0 0\n"
+    "2 ppp..ppp 0 0 0 1 1 0 0 0\n"
+    "1 rnbq.rk. 0 0 0 0 1 1 1 1\n"
+    "  abcdefgh\n"
+    "Moves:\n"
+    "  move score depth   nodes   time flags    key        check    ep captured\n"
+    "e2e4   -37     1    1007      3     0  0xf9cb36ba 0x8cfb676f -1          \n"
+    "a7a6   -74     2    2007      6     0  0xfab29011 0xd67f1933 20          \n"
+    "e4e5  -111     3    3007      9     0  0x3cb5422f 0x1a696d09 -1          \n"
+    "d7d5  -148     4    4007     12     0  0x916a3f2d 0x61b0c9cc -1          \n"
+    "e5d6  -185     5    5007     15   544  0x1759bdaa 0xd80e11c5 43          \n"
+    "c7d6  -222     6    6007     18   512  0x5dd4080b 0xf3b13f6f -1 P   White\n"
+    "g1f3  -259     7    7007     21     0  0x564dc407 0x5e80a3 -1          \n"
+    "b8c6  -296     8    8007     24     0  0x423846eb 0xda77111e -1          \n"
+    "f1c4  -333     0    9007     27     0  0xe848587c 0xc8fec994 -1          \n"
+    "c8g4  -370     1   10007     30     0  0xe88abe1e 0xd8f4a632 -1          \n"
+    "o-o  -407     2   11007     33    16  0x8a8c00a6 0x8d326438 -1     White\n"
+    "d8d7  -444     3   12007     36     0  0x1089190d 0xa133bddd -1          \n"
+    "d2d4  -481     4   13007     39     0  0xd7da3521 0x31f6c225 -1          \n"
+    "o-o-o  -518     5   14007     42    16  0x90b2d960 0x29b0bf44 19     Black\n";
+
 // Plays the moves alternately from White; returns the position before each move and after
 // the last.
 std::vector<Snapshot> playGame(const std::vector<const char*>& moves) {
@@ -220,6 +254,19 @@ TEST_F(GameFiles, SavedGameLoadsAgainAndUndoesMoveByMoveToTheStart) {
   loadGameFrom("round.gam");
   ASSERT_TRUE(saveGameAs("again.gam"));
   EXPECT_EQ(readFile("round.gam"), readFile("again.gam"));
+}
+
+// The file as written, byte for byte: every line's layout, the move lines' columns, flags,
+// hash words (with the top bit set), en passant squares and the captured pieces' letters and
+// colours. A front end or an older file relies on each of them.
+TEST_F(GameFiles, GoldenGameFile) {
+  const std::string written = savedCastlingGame();
+  EXPECT_EQ(written, std::string(GOLDEN_CASTLING_GAME));
+  newGame();
+  loadGameFrom("castling.gam");
+  EXPECT_EQ(sideOnMove(), WHITE);  // fourteen moves from White's first
+  ASSERT_TRUE(saveGameAs("golden-again.gam"));
+  EXPECT_EQ(readFile("golden-again.gam"), written);
 }
 
 TEST_F(GameFiles, PromotionsFromAnEditedPositionLoadAndUndo) {

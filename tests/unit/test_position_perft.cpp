@@ -182,6 +182,124 @@ TEST_F(Perft, LegalGeneratorIsTheFilteredPseudoLegalOne) {
   std::memset(history, 0, sizeof history);
 }
 
+// Everything a generation call may change, compared entry by entry.
+struct GeneratedState {
+  std::vector<MoveKey> moves;
+  std::vector<int32_t> lists[2];
+  std::vector<int32_t> slots;
+  bool operator==(const GeneratedState&) const = default;
+};
+
+GeneratedState stateAfter(int ply) {
+  GeneratedState state;
+  state.moves = keysOf(plyStart[ply], plyStart[ply + 1]);
+  for (int c = 0; c < 2; c++) state.lists[c].assign(pieceSquares[c], pieceSquares[c] + pieceCount[c] + 1);
+  for (int s = 0; s < 64; s++)
+    if (colorAt[s] != NEUTRAL) state.slots.push_back(pieceSlot[s]);
+  return state;
+}
+
+// The piece lists and slots, which the literal legality test may reorder.
+struct ListCopy {
+  int32_t squares[2][64];
+  int32_t count[2];
+  int32_t slot[64];
+  void take() {
+    std::memcpy(squares, pieceSquares, sizeof squares);
+    std::memcpy(count, pieceCount, sizeof count);
+    std::memcpy(slot, pieceSlot, sizeof slot);
+  }
+  void put() const {
+    std::memcpy(pieceSquares, squares, sizeof squares);
+    std::memcpy(pieceCount, count, sizeof count);
+    std::memcpy(pieceSlot, slot, sizeof slot);
+  }
+};
+
+// The legality test as written out: make the move, look at the own king, take it back.
+// En passant empties the taken pawn's square first and puts the pawn back after.
+bool literallyLegal(int side, const TreeEntry& m) {
+  TreeEntry tested = m;
+  tested.flags = static_cast<uint16_t>(m.flags & (CAPTURE | EN_PASSANT | CASTLE));
+  const int victim = m.to > m.from ? m.to - 8 : m.to + 8;
+  if (m.flags & EN_PASSANT) {
+    pieceAt[victim] = NO_PIECE;
+    colorAt[victim] = NEUTRAL;
+  }
+  const UndoInfo undo = makeMove(side, tested);
+  const bool legal = !squareAttacked(pieceSquares[side][0], side ^ 1);
+  unmakeMove(side, tested, undo);
+  if (m.flags & EN_PASSANT) {
+    pieceAt[victim] = PAWN;
+    colorAt[victim] = side ^ 1;
+  }
+  return legal;
+}
+
+// The legal moves by the literal procedure: the pseudo-legal walk with each move made,
+// tested and taken back (castling needs no test; the four promotions share one test).
+GeneratedState literalLegalMoves(int side, int ply) {
+  const Square destination = lastDestination;
+  generateMoves(side, ply);
+  const std::vector<TreeEntry> pseudo(moveTree + plyStart[ply], moveTree + plyStart[ply + 1]);
+  std::vector<TreeEntry> kept;
+  bool legal = false;
+  for (size_t i = 0; i < pseudo.size(); i++) {
+    const TreeEntry& m = pseudo[i];
+    const bool samePromotion = i > 0 && (m.flags & PROMOTE) && pseudo[i - 1].from == m.from && pseudo[i - 1].to == m.to;
+    if (!samePromotion) legal = (m.flags & CASTLE) || literallyLegal(side, m);
+    if (legal) kept.push_back(m);
+  }
+  lastDestination = destination;
+  std::copy(kept.begin(), kept.end(), moveTree + plyStart[ply]);
+  plyStart[ply + 1] = plyStart[ply] + static_cast<int>(kept.size());
+  return stateAfter(ply);
+}
+
+// Random games from positions rich in captures, promotions, castling and en passant: at
+// every node the shortcut generator leaves the moves, scores and both piece lists that
+// making, testing and taking back every move leaves; then a random legal move is played.
+TEST_F(Perft, LegalShortcutLeavesTheListsOfMakeAndTakeBack) {
+  const char* fens[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+  };
+  uint32_t seed = 12345;
+  auto nextRandomIndex = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  int nodes = 0;
+  int reordered = 0;
+  for (int game = 0; game < 60; game++) {
+    int side = setupAtRoot(fens[game % std::size(fens)]);
+    std::memset(history, 0, sizeof history);
+    for (int move = 0; move < 120; move++) {
+      ListCopy before;
+      before.take();
+      const GeneratedState literal = literalLegalMoves(side, 1);
+      ListCopy afterLiteral;
+      afterLiteral.take();
+      before.put();
+      generateLegalMoves(side, 1);
+      const GeneratedState shortcut = stateAfter(1);
+      ASSERT_EQ(shortcut, literal) << positionToFen(side) << " game " << game << " move " << move;
+      ASSERT_TRUE(positionIsConsistent());
+      if (std::memcmp(afterLiteral.squares, before.squares, sizeof before.squares) != 0) reordered++;
+      nodes++;
+      if (shortcut.moves.empty()) break;
+      const TreeEntry chosen = moveTree[nextRandomIndex(plyStart[2])];
+      makeMove(side, chosen);
+      if (gameLength >= GAME_RECORD_SIZE - 2) break;
+      side ^= 1;
+    }
+  }
+  EXPECT_GT(nodes, 3000);
+  EXPECT_GT(reordered, nodes / 4);  // the lists really were reordered at many nodes
+}
+
 // ---- The tool ----
 
 struct ToolRun {

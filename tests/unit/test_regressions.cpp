@@ -87,7 +87,8 @@ TEST_F(ReaderTest, TheCatalogueReaderNamesEachFaultWithoutEndingTheProcess) {
   const Case cases[] = {
       {nullptr, CatalogueFault::NoFile, "", -1},
       {"001:eng:{ pnbrqk \n", CatalogueFault::NoClosingBrace, "", -1},
-      {"001:eng:{ pnbrqk }\n\n", CatalogueFault::BadSeparators, "", -1},
+      {"001:eng:{ pnbrqk }\n\n", CatalogueFault::BadSeparators, "\n", -1},  // short: as read
+      {"001:eng:{ pnbrqk }\nab\n", CatalogueFault::BadSeparators, "ab\n", -1},
       {"01:eng:{abc}\n", CatalogueFault::BadSeparators, "01:eng:{abc", -1},
       {"001-eng:{abc}\n", CatalogueFault::BadSeparators, "001-eng:{abc", -1},
       {"235:eng:{x}\n", CatalogueFault::BadNumber, "", -1},

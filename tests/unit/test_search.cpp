@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "eval/evaluate.h"
 #include "eval/examine.h"
@@ -264,6 +266,14 @@ TEST_F(SearchTest, ThirdRepetitionOnTheBoardIsNotPlayedOnButDrawn) {
   EXPECT_EQ(out.find("... "), std::string::npos) << out;
 }
 
+// A hundred half-moves without a capture or a pawn move, the game record otherwise empty.
+void standAtFiftyMoves(int contemptValue) {
+  gameLength = 101;
+  lastIrreversible = 1;
+  for (int n = 1; n <= gameLength; ++n) gameRecord[n] = GameEntry{};
+  contempt = static_cast<int16_t>(contemptValue);
+}
+
 // A draw that already stands when the program is to move is claimed, not played past, even
 // when the program's own choice would be a move that draws again: under a front end the
 // opponent may already count the game as over and refuse the move.
@@ -283,15 +293,8 @@ TEST_F(SearchTest, ADrawStandingOnTheBoardIsClaimedWithoutAMove) {
          contempt = -200;  // the program would gladly draw again with its own move
        },
        false},
-      {"a hundred half-moves without a capture or a pawn move", "8/8/8/4k3/8/8/P7/R3K3 w - - 0 1",
-       [] {
-         // The pawn could still move and start a new count, but the draw is there to claim.
-         gameLength = 101;
-         lastIrreversible = 1;
-         for (int n = 1; n <= gameLength; ++n) gameRecord[n] = GameEntry{};
-         contempt = 100;
-       },
-       true},
+      {"a hundred half-moves without a capture or a pawn move, no pawn to push",
+       "8/8/8/4k3/8/8/8/R3K3 w - - 0 1", [] { standAtFiftyMoves(100); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -311,6 +314,47 @@ TEST_F(SearchTest, ADrawStandingOnTheBoardIsClaimedWithoutAMove) {
     if (c.fiftyMoves) {
       EXPECT_EQ(resultText, message(58));
     }
+  }
+}
+
+// With fifty moves behind it the program still plays on where a capture or a pawn move does
+// better than the draw; it claims where its move would only count on and score no more.
+TEST_F(SearchTest, FiftyMovesAreClaimedOnlyWhenPlayingOnIsNoBetter) {
+  struct Case {
+    const char* fen;
+    int contemptValue;
+    const char* movedFrom;  // the square the program moves from; nullptr: the draw is claimed
+  } cases[] = {
+      // Rook and pawn against the king: the pawn moves and a new count begins.
+      {"8/8/8/4k3/8/8/P7/R3K3 w - - 0 1", 0, "a2"},
+      // A knight to take: the capture starts a new count.
+      {"4k3/8/8/n7/8/8/8/R3K3 w - - 0 1", 0, "a1"},
+      // The one legal move starts no count, but two knights and a bishop against a rook
+      // are worth more than the draw.
+      {"7r/8/8/8/8/5k2/B7/NN5K w - - 0 1", 0, "h1"},
+      // A program that values the draw above the won ending (contempt -2000) claims it.
+      {"8/8/8/4k3/8/8/P7/R3K3 w - - 0 1", -2000, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fen);
+    const int side = setUp(c.fen, 4);
+    standAtFiftyMoves(c.contemptValue);
+    computerSide = side;
+    opponentSide = side ^ 1;
+    const int before = gameLength;
+    const std::string out = choose(side);
+    contempt = 0;
+    if (c.movedFrom == nullptr) {
+      EXPECT_EQ(gameLength, before) << out;
+      EXPECT_EQ(resultText, message(58));
+      EXPECT_TRUE(settings.gameOver);
+      continue;
+    }
+    ASSERT_EQ(gameLength, before + 1) << out;
+    const GameEntry& last = gameRecord[gameLength];
+    EXPECT_EQ(last.move >> 8, square(c.movedFrom)) << out;
+    EXPECT_EQ(last.flags & DRAW, 0);
+    EXPECT_FALSE(settings.gameOver);
   }
 }
 
@@ -622,6 +666,204 @@ TEST_F(SearchTest, BenchIsDeterministic) {
   EXPECT_GE(first.positions, 30);
   EXPECT_GT(first.nodes, 0u);
   EXPECT_EQ(first.nodes, second.nodes);
+}
+
+// The search node for node: each bench position at depth 4, and the totals with each search
+// switch turned the other way. A changed extension, threat rule, null-move condition, static
+// cut-off, table use, move-ordering memory or window rule changes these counts; a change
+// meant to alter the search updates them with the bench signature.
+TEST_F(SearchTest, BenchNodeCountsArePinnedPositionByPosition) {
+  constexpr uint32_t nodesAtDepth4[] = {
+      2466, 4967, 19656, 14537, 14076, 8306, 37234, 27874, 6923, 10751,  // openings
+      66863, 26693, 81083, 20116, 29999, 10877, 11348, 97558, 51587, 41340,  // middlegames
+      621, 438, 1004, 1103, 335, 269, 2601, 6357, 1236, 1718,  // endgames
+      74, 227, 74, 200};  // mates
+  static_assert(std::size(nodesAtDepth4) == std::size(BENCH_POSITIONS));
+  struct Variant {
+    const char* name;
+    void (*apply)();
+    uint64_t total;
+  } variants[] = {
+      {"as the bench runs", [] {}, 600511},
+      {"principal-variation search", [] { settings.pvs = 1; }, 515239},
+      {"threat extensions off", [] { settings.threat = 0; }, 518206},
+      {"recapture extension off", [] { settings.recaptureExtension = 0; }, 456123},
+      {"lazy evaluation rules off", [] { settings.evalSwitch = 0; }, 613219},
+      {"transposition table off", [] { settings.useHash = 0; }, 692093},
+  };
+  for (const Variant& variant : variants) {
+    SCOPED_TRACE(variant.name);
+    uint64_t total = 0;
+    for (size_t i = 0; i < std::size(BENCH_POSITIONS); ++i) {
+      const int side = setUp(BENCH_POSITIONS[i], 4);
+      variant.apply();
+      thinkAt(side, CHOOSE_PLAY);
+      if (&variant == &variants[0]) {
+        EXPECT_EQ(nodeCount, nodesAtDepth4[i]) << BENCH_POSITIONS[i];
+      }
+      total += nodeCount;
+    }
+    iterationDepth = 0;
+    EXPECT_EQ(total, variant.total);
+  }
+  // Deeper, where the rules that need a long line (a null move below a null move, the
+  // extensions near the ply limit) come into play: the first two positions at depth 6, as
+  // the bench signature counts them.
+  const uint32_t nodesAtDepth6[] = {46887, 60710};
+  for (size_t i = 0; i < std::size(nodesAtDepth6); ++i) {
+    const int side = setUp(BENCH_POSITIONS[i], 6);
+    thinkAt(side, CHOOSE_PLAY);
+    EXPECT_EQ(nodeCount, nodesAtDepth6[i]) << BENCH_POSITIONS[i];
+  }
+  iterationDepth = 0;
+}
+
+// ---- The time rules, through a test clock ----
+
+// The clock runs a fixed number of centiseconds per node searched (0: it stands still), so
+// that the time a search has used follows its work exactly.
+int32_t centisecondsPerNode = 0;
+int32_t clockOfTheWork() { return static_cast<int32_t>(nodeCount * static_cast<uint32_t>(centisecondsPerNode)); }
+
+class TimedSearch : public SearchTest {
+ protected:
+  void TearDown() override {
+    setTestClock(nullptr);
+    timeControlActive = 0;
+    settings.bookAllowed = 0;
+    bookMissesLeft = 0;
+    iterationDepth = 0;
+  }
+  // The position with the program to move under a time control: its clock, the moves it has
+  // left in the period and the increment, all in centiseconds.
+  int setUpTimed(const char* fen, int searchDepth, int clock, int moves, int increment,
+                 int perNode) {
+    const int side = setUp(fen, searchDepth);
+    computerSide = side;
+    opponentSide = side ^ 1;
+    timeControlActive = 1;
+    singleMovePeriod = 0;
+    timeLeft[side] = clock;
+    movesLeft[side] = moves;
+    currentIncrement = increment;
+    moveTimeCharge = 0;
+    computerTimeSlot = 0;
+    centisecondsPerNode = perNode;
+    nodeCount = 0;
+    setTestClock(clockOfTheWork);
+    return side;
+  }
+  static std::vector<std::string> linesStartingWith(const std::string& out, const std::string& head) {
+    std::vector<std::string> found;
+    size_t at = 0;
+    while (at < out.size()) {
+      size_t end = out.find('\n', at);
+      if (end == std::string::npos) end = out.size();
+      std::string line = out.substr(at, end - at);
+      if (line.rfind(head, 0) == 0) found.push_back(line);
+      at = end + 1;
+    }
+    return found;
+  }
+};
+
+constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+TEST_F(TimedSearch, TheBudgetOfAMove) {
+  struct Case {
+    int clock, moves, increment;
+    bool singleMove;
+    const char* budget;  // the two lines the budget prints
+  } cases[] = {
+      // Two thirds of the clock's share of the moves left, plus half the increment; a
+      // fifth of that as the step of extra time, and steps as far as half the rest allows.
+      {30000, 40, 0, false, "Response Time: 500 cs  Time On Clock: 30000 cs  AddTime: 100 cs\nMaxTime: 1000 cs  TCcount: 0\n"},
+      {30000, 40, 200, false, "Response Time: 600 cs  Time On Clock: 30000 cs  AddTime: 120 cs\nMaxTime: 1200 cs  TCcount: 0\n"},
+      {1500, 1, 0, false, "Response Time: 1000 cs  Time On Clock: 1500 cs  AddTime: 200 cs\nMaxTime: 1200 cs  TCcount: 4\n"},
+      {1500, 0, 0, false, "Response Time: 1000 cs  Time On Clock: 1500 cs  AddTime: 200 cs\nMaxTime: 1200 cs  TCcount: 4\n"},
+      // Under 2 seconds there is no extra time.
+      {1000, 40, 0, false, "Response Time: 16 cs  Time On Clock: 1000 cs  AddTime: 0 cs\nMaxTime: 16 cs  TCcount: 5\n"},
+      // One move in the period: all the clock but the margin kept for the front end's lag.
+      {30000, 1, 0, true, "Response Time: 29850 cs  Time On Clock: 30000 cs  AddTime: 0 cs\nMaxTime: 29850 cs  TCcount: 5\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.budget);
+    const int side = setUpTimed(START_FEN, 2, c.clock, c.moves, c.increment, 0);
+    singleMovePeriod = c.singleMove ? 1 : 0;
+    const std::string out = choose(side);
+    EXPECT_EQ(out.substr(0, std::strlen(c.budget)), c.budget);
+  }
+}
+
+TEST_F(TimedSearch, TheMoveIsChargedItsTimeAndMoreAndCreditedTheIncrement) {
+  // Ten centiseconds a node: the clock is charged the search's time, 45 cs and the game's
+  // own charge, and credited the increment.
+  const int side = setUpTimed(START_FEN, 3, 60000, 40, 300, 10);
+  moveTimeCharge = 7;
+  computerTimeSlot = 2;
+  choose(side);
+  const int32_t used = static_cast<int32_t>(nodeCount) * 10;
+  ASSERT_GT(used, 0);
+  EXPECT_EQ(timeLeft[side], 60000 - (used + 45 + 7) + 300);
+  EXPECT_EQ(movesLeft[side], 39);
+  EXPECT_EQ(computerMoveTimes[2], used + 45 + 7);
+  EXPECT_EQ(gameRecord[gameLength].time, (used + 50) / 100);
+  moveTimeCharge = 0;
+}
+
+TEST_F(TimedSearch, TheBookDoublesTheBudgetWhileItIsAsked) {
+  // No book is open: the probe fails, and the budget is doubled all the same.
+  for (const bool asked : {false, true}) {
+    const int side = setUpTimed(START_FEN, 2, 30000, 40, 0, 0);
+    settings.bookAllowed = asked ? 1 : 0;
+    bookMissesLeft = asked ? 8 : 0;
+    choose(side);
+    EXPECT_EQ(ResponseTime, asked ? 1000 : 500);
+  }
+}
+
+TEST_F(TimedSearch, AnotherIterationOnlyWithinHalfTheBudget) {
+  // The start position takes 86 nodes to depth 2 (860 cs at 10 cs a node). Past half the
+  // budget no further iteration starts; within it the search goes on.
+  struct Case {
+    int clock;  // one move left: the budget is two thirds of it
+    int depthReached;
+  } cases[] = {
+      {1950, 2},  // budget 1300: 4 x 860 > 2 x 1300
+      {2580, 3},  // budget 1720: 4 x 860 = 2 x 1720, not more
+      {2700, 3},  // budget 1800
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clock);
+    const int side = setUpTimed(START_FEN, 6, c.clock, 1, 0, 10);
+    choose(side);
+    EXPECT_EQ(gameRecord[gameLength].depth, c.depthReached);
+  }
+}
+
+TEST_F(TimedSearch, PastTheBudgetEachClockCheckGrantsOneStepUpToFive) {
+  // Budget 19500 cs, steps of 3900; a centisecond a node. Depth 3 ends within half the
+  // budget; in depth 4 the budget runs out, each clock check (every 4000 moves tried) grants
+  // one step, and the check after the fifth stops the search.
+  const int side = setUpTimed(BENCH_POSITIONS[12], 10, 292500, 10, 0, 1);
+  const std::string out = choose(side);
+  EXPECT_EQ(linesStartingWith(out, "New Response:"),
+            (std::vector<std::string>{"New Response: 23400 cs  TCcount: 1", "New Response: 27300 cs  TCcount: 2",
+                                      "New Response: 31200 cs  TCcount: 3", "New Response: 35100 cs  TCcount: 4",
+                                      "New Response: 39000 cs  TCcount: 5"}))
+      << out;
+  EXPECT_EQ(gameRecord[gameLength].depth, 4);
+}
+
+TEST_F(TimedSearch, AFallingScoreEarnsAStepOfExtraTime) {
+  // In this position the score falls from one iteration to the next: the fail-low rule
+  // gives time at the root, and the falling score another step.
+  const int side = setUpTimed(BENCH_POSITIONS[7], 5, 30000, 40, 0, 0);
+  const std::string out = choose(side);
+  EXPECT_EQ(linesStartingWith(out, "Response Time: 500 cs  MaxResponseTime"),
+            (std::vector<std::string>{"Response Time: 500 cs  MaxResponseTime: 0 cs  TimeOnClock: 30000 cs  ExtraTime: 500 cs"}))
+      << out;
+  EXPECT_EQ(linesStartingWith(out, "FailLow Response:").size(), 1u) << out;
 }
 
 }  // namespace
