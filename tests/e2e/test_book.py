@@ -4,6 +4,7 @@ moves, the book command switches it off, and a damaged binary book stops the pro
 import os
 import re
 import struct
+import subprocess
 import time
 import unittest
 
@@ -144,6 +145,48 @@ class DamagedBinaryBook(unittest.TestCase):
                 out, _, status = harness.run(words[180] + "\n", files=files)
                 self.assertEqual(status, 1, what)
                 self.assertIn("bad format velmarch.dat\n", out, what)
+
+
+class ParallelStarts(unittest.TestCase):
+    """Starts in one directory at the same time merge one after the other: each waits for the
+    lock on the binary book, and none counts a line twice or loses a count."""
+
+    def start_many(self, work, n):
+        quit_line = (harness.language_texts()[180] + "\n").encode()
+        procs = [subprocess.Popen([harness.BINARY], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, cwd=work) for _ in range(n)]
+        outs = []
+        for proc in procs:
+            out, _ = proc.communicate(quit_line, timeout=120)
+            self.assertEqual(proc.returncode, 0, out)
+            outs.append(out.decode(errors="replace"))
+        return outs
+
+    def binary(self, work):
+        with open(os.path.join(work, "velmarch.dat"), "rb") as handle:
+            return handle.read()
+
+    def test_parallel_starts_leave_the_book_of_one_start(self):
+        one = harness.make_workdir(book=True)
+        self.start_many(one, 1)
+        many = harness.make_workdir(book=True)
+        outs = self.start_many(many, 9)
+        self.assertEqual(sum("creating bookfile" in out for out in outs), 1)
+        self.assertFalse([out for out in outs if "bad format" in out or "matches = " in out])
+        self.assertEqual(self.binary(many), self.binary(one))
+        self.assertEqual([name for name in os.listdir(many) if name.startswith("velmarch.dat")],
+                         ["velmarch.dat"])
+
+    def test_a_changed_text_is_merged_once_by_parallel_starts(self):
+        extra = "[One more]\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6\n"
+        works = [harness.make_workdir(book=True) for _ in range(2)]
+        for work in works:
+            self.start_many(work, 1)
+            with open(os.path.join(work, "velmarch.book"), "a") as handle:
+                handle.write(extra)
+        self.start_many(works[0], 1)
+        self.start_many(works[1], 8)
+        self.assertEqual(self.binary(works[1]), self.binary(works[0]))
 
 
 if __name__ == "__main__":
