@@ -59,10 +59,7 @@ std::vector<uint8_t> recordBytes(uint32_t check, uint16_t keyHigh, uint16_t move
 class BookCompiler : public BookDirectoryTest {
  protected:
   void SetUp() override {
-    clearCatalogue();
-    useEnglishLetters();
-    catalogue[75] = "Illegal move: %s\n";
-    catalogue[77] = "King in check";
+    useBookReaderTexts();
     ASSERT_NO_FATAL_FAILURE(enterBookDirectory("book", "lines.book", "lines.dat"));
     bookSize = 1009;
     bookMaxPlies = 100;

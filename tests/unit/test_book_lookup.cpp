@@ -283,10 +283,7 @@ namespace {
 class ShippedBookWeights : public BookDirectoryTest {
  protected:
   void SetUp() override {
-    clearCatalogue();
-    useEnglishLetters();
-    catalogue[75] = "Illegal move: %s\n";
-    catalogue[77] = "King in check";
+    useBookReaderTexts();
     ASSERT_NO_FATAL_FAILURE(enterBookDirectory("weights", "none.book", "velmarch.dat"));
     textBookName = std::string(VELMARCH_SOURCE_DIR) + "/misc/velmarch.book";
     bookSize = 30000;
