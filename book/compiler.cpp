@@ -113,11 +113,18 @@ Creation createBinaryBook(const char* name) {
   int linked = written ? link(temporary.c_str(), name) : -1;
   int linkError = errno;
   unlink(temporary.c_str());
-  if (linked == 0) {
-    printf("creating bookfile %s  %ld %ld\n", name, long(bookSize) * BOOK_RECORD_SIZE, long(bookSize));
-    return Creation::Created;
+  if (!written) return Creation::Failed;
+  if (linked != 0 && linkError == EEXIST) return Creation::Exists;
+  if (linked != 0) {
+    // A file system without links: the book is written in place.
+    file = open(name, O_RDWR | O_CREAT | O_EXCL, 0644);
+    if (file < 0) return errno == EEXIST ? Creation::Exists : Creation::Failed;
+    written = writeEmptyBook(file);
+    close(file);
+    if (!written) return Creation::Failed;
   }
-  return written && linkError == EEXIST ? Creation::Exists : Creation::Failed;
+  printf("creating bookfile %s  %ld %ld\n", name, long(bookSize) * BOOK_RECORD_SIZE, long(bookSize));
+  return Creation::Created;
 }
 
 enum class MergeTarget { Open, Unavailable, BadFormat };
