@@ -377,7 +377,7 @@ def main():
         print(table(["line", "title", "moves"], only_bad))
     print()
     depths = [len(line.moves) for line in lines]
-    full = sum(1 for d in depths if 24 <= d <= 32)
+    full = sum(1 for d in depths if 23 <= d <= 32)  # the 12th move reached, the 16th the last
     print("Summary: %d lines (%d of 12 to 16 moves), %d positions, %d distinct moves checked; "
           "%d losing moves, %d bad endings, %d underpromotions, %d refused moves, "
           "%d positions with only marked moves" %
