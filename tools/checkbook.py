@@ -17,6 +17,11 @@ searches only positions it has not seen. Stockfish runs under `nice -n 19` with 
 small hash table; --jobs runs several of them side by side.
 
     tools/checkbook.py [--book misc/velmarch.book] [--depth 18 | --nodes N] [--jobs 1]
+                       [--mend OUT]
+
+With --mend it also writes the book as it would pass: a flagged move of the first three moves
+marked "?" (the program answers that opening but never plays it), any later flagged move cut
+with the rest of its line, and each line cut back to a position within the final limit.
 
 Exit status 0 when nothing is flagged, 1 when something is, 2 when the check cannot run.
 """
@@ -248,6 +253,75 @@ def table(headers, rows):
     return "\n".join(out)
 
 
+# ---------------------------------------------------------------------------------------------
+# Mending: a book that passes the check, from the evaluations of this one.
+
+def read_text_lines(path):
+    """The book's leading comment lines and its (title, move texts) entries, for a book written
+    one game line to a text line with its title above it."""
+    header, entries, title = [], [], None
+    with open(path) as handle:
+        for text in handle:
+            text = text.rstrip("\n")
+            if not text.strip():
+                continue
+            if text.startswith(("#", "[", "%")):
+                if title is None and not entries and text.startswith("#"):
+                    header.append(text)
+                else:
+                    title = text
+                continue
+            entries.append([title, [t for t in text.split() if not t.endswith(".")]])
+    return header, entries
+
+
+def mend(path, out_path, lines, played, flagged, score, final_limit, opening_plies):
+    """Writes the book with every flagged move of the first `opening_plies` plies marked "?"
+    (unless that would leave its position with marked moves only) and every line ended before
+    its first other flagged move, then cut back to a position within the final limit."""
+    header, entries = read_text_lines(path)
+    numbered = [line for line in lines if line.number > 0]
+    if len(numbered) != len(entries) or any(len(l.moves) != len(e[1]) for l, e in zip(numbered, entries)):
+        print("checkbook: --mend needs a book of one game line to a text line, every move read",
+              file=sys.stderr)
+        return False
+    mark = {key for key in flagged if played[key][1] <= opening_plies}
+    book_moves = {}
+    for (pos, move), entry in played.items():
+        book_moves.setdefault(pos, []).append((move, entry[5]))
+    for pos, moves in book_moves.items():
+        if all(bad or (pos, move) in mark for move, bad in moves):
+            mark -= {(pos, move) for move, _ in moves}
+    kept = []
+    for line, (title, texts) in zip(numbered, entries):
+        marked = []
+        for i, (ply, fen, move, bad) in enumerate(line.moves):
+            key = (position_key(fen), move)
+            if key in mark and not texts[i].endswith("?"):
+                texts[i] += "?"
+            marked.append(played[key][5] or key in mark)
+        end = next((i for i, (ply, fen, move, _) in enumerate(line.moves)
+                    if not marked[i] and (position_key(fen), move) in flagged), len(line.moves))
+        while end > 0:
+            fen = line.moves[end][1] if end < len(line.moves) else line.final
+            white = score(fen) if " w " in fen else -score(fen)
+            last_marked = [i for i in range(end) if marked[i]]
+            trapped = None if not last_marked else ("w" if last_marked[-1] % 2 == 0 else "b")
+            if abs(white) <= final_limit or trapped == ("w" if white < 0 else "b"):
+                break
+            end -= 1
+        if end:
+            kept.append((title, texts[:end]))
+    with open(out_path, "w") as out:
+        for text in header:
+            out.write(text + "\n")
+        for title, texts in kept:
+            moves = ["%d. %s" % (i // 2 + 1, t) if i % 2 == 0 else t for i, t in enumerate(texts)]
+            out.write("%s\n%s\n" % (title, " ".join(moves)))
+    print("mended book written to %s: %d lines" % (out_path, len(kept)), file=sys.stderr)
+    return True
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--book", default=os.path.join(SOURCE, "misc", "velmarch.book"))
@@ -259,6 +333,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(SOURCE, "build"), help="build directory")
     parser.add_argument("--cache", help="evaluation cache (default BUILD/bookcheck-cache.tsv)")
     parser.add_argument("--stockfish", default=shutil.which("stockfish") or "/usr/games/stockfish")
+    parser.add_argument("--mend", metavar="OUT", help="write a mended book to OUT (see the README)")
     args = parser.parse_args()
 
     if not os.path.exists(args.stockfish):
@@ -295,8 +370,9 @@ def main():
             key = (position_key(fen), move)
             if key in played:
                 played[key][4].append(line)
+                played[key][5] |= bad  # a mark holds wherever the move is played
             elif child:
-                played[key] = (line, ply, fen, child, [line], bad)
+                played[key] = [line, ply, fen, child, [line], bad]
     suspects = []
     for (pos, move), (line, ply, fen, child, reached, bad) in played.items():
         best, best_move = cache.known[pos]
@@ -305,7 +381,7 @@ def main():
         if best + score(child) > threshold:
             suspects.append((pos + " searchmoves " + move, fen, move))
     evaluate(cache, args.jobs, args.stockfish, limit, suspects)
-    losing = []
+    losing, flagged = [], set()
     for (pos, move), (line, ply, fen, child, reached, bad) in played.items():
         best, best_move = cache.known[pos]
         own = cache.known.get(pos + " searchmoves " + move)
@@ -313,6 +389,7 @@ def main():
             continue
         loss = best - own[0]
         if loss > threshold:
+            flagged.add((pos, move))
             losing.append((line.number, line.title, move_label(ply, fen, move), "%.2f" % (loss / 100.0),
                            pawns(own[0]), pawns(best), move_label(ply, fen, best_move) if best_move != "-" else "-",
                            len(reached)))
@@ -384,8 +461,10 @@ def main():
           (len(lines), full, len({position_key(f) for l in lines for _, f, _, _ in l.moves}),
            len(played), len(losing), len(ending), len(underpromotions),
            len(refused) - len([r for r in refused if "underpromotion" in r[2]]), len(only_bad)))
-    flagged = losing or ending or underpromotions or refused or only_bad
-    return 1 if flagged else 0
+    if args.mend and not mend(args.book, args.mend, lines, played, flagged, score, args.final * 100, 6):
+        return 2
+    found = losing or ending or underpromotions or refused or only_bad
+    return 1 if found else 0
 
 
 if __name__ == "__main__":
