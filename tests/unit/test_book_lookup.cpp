@@ -304,12 +304,14 @@ class ShippedBookWeights : public BookDirectoryTest {
     return lines;
   }
 
-  // Shares of the move texts the lines play after the given first moves.
+  // Shares of the move texts the lines play after the given first moves, among the moves not
+  // marked as mistakes (which are never chosen).
   static std::map<std::string, double> textShares(const std::vector<std::string>& before) {
     std::map<std::string, int> counts;
     int total = 0;
     for (const std::vector<std::string>& line : textLines()) {
       if (line.size() <= before.size() || !std::equal(before.begin(), before.end(), line.begin())) continue;
+      if (line[before.size()].back() == '?') continue;
       ++counts[line[before.size()]];
       ++total;
     }
