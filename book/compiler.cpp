@@ -5,11 +5,15 @@
 #include "book/compiler.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "position/board.h"
 #include "position/makemove.h"
@@ -76,44 +80,112 @@ bool headerIsBad(const BookHeader& header) {
          int64_t(header.bytes) != int64_t(header.slots) * BOOK_RECORD_SIZE;
 }
 
-// A new binary book: the header and `slots` empty records.
-bool createBinaryBook(const char* name) {
-  if (bookSize <= 0 || bookSize > (INT32_MAX - BOOK_HEADER_SIZE) / BOOK_RECORD_SIZE) return false;
-  bookFile = open(name, O_RDWR | O_CREAT | O_EXCL, 0644);
-  if (bookFile < 0) return false;
+// Writes a new binary book, the header and `slots` empty records, into the open file.
+bool writeEmptyBook(int file) {
   BookHeader header{0, bookSize, bookSize * BOOK_RECORD_SIZE};
-  writeHeader(bookFile, header);
-  printf("creating bookfile %s  %ld %ld\n", name, long(header.bytes), long(header.slots));
+  writeHeader(file, header);
   static const unsigned char zeros[BOOK_RECORD_SIZE * 1024] = {};
   int64_t offset = BOOK_HEADER_SIZE;
   int64_t end = BOOK_HEADER_SIZE + int64_t(header.bytes);
   while (offset < end) {
     int64_t chunk = end - offset < int64_t(sizeof zeros) ? end - offset : int64_t(sizeof zeros);
-    if (pwrite(bookFile, zeros, size_t(chunk), offset) != chunk) break;
+    if (pwrite(file, zeros, size_t(chunk), offset) != chunk) return false;
     offset += chunk;
   }
-  bookUsed = header.used;
-  bookSlots = header.slots;
-  bookBytes = header.bytes;
   return true;
+}
+
+enum class Creation { Created, Exists, Failed };
+
+// Creates the binary book whole, so that a start running beside this one never sees it half
+// written: the empty book is written under a temporary name and linked to its own name, which
+// fails when another start was first.
+Creation createBinaryBook(const char* name) {
+  if (bookSize <= 0 || bookSize > (INT32_MAX - BOOK_HEADER_SIZE) / BOOK_RECORD_SIZE) return Creation::Failed;
+  std::string temporary = std::string(name) + ".XXXXXX";
+  int file = mkstemp(temporary.data());
+  if (file < 0) return Creation::Failed;
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(file, 0644 & ~mask);
+  bool written = writeEmptyBook(file);
+  close(file);
+  int linked = written ? link(temporary.c_str(), name) : -1;
+  int linkError = errno;
+  unlink(temporary.c_str());
+  if (!written) return Creation::Failed;
+  if (linked != 0 && linkError == EEXIST) return Creation::Exists;
+  if (linked != 0) {
+    // A file system without links: the book is written in place.
+    file = open(name, O_RDWR | O_CREAT | O_EXCL, 0644);
+    if (file < 0) return errno == EEXIST ? Creation::Exists : Creation::Failed;
+    written = writeEmptyBook(file);
+    close(file);
+    if (!written) return Creation::Failed;
+  }
+  printf("creating bookfile %s  %ld %ld\n", name, long(bookSize) * BOOK_RECORD_SIZE, long(bookSize));
+  return Creation::Created;
 }
 
 enum class MergeTarget { Open, Unavailable, BadFormat };
 
-// Opens the binary book for merging, creating it when it does not exist.
+// Opens the binary book for merging, creating it when it does not exist, and holds an
+// exclusive lock on it: a second start in the same directory waits here until the first has
+// merged, so that no count update is lost.
 MergeTarget openBinaryBookForMerge(const char* name) {
-  int probe = open(name, O_RDONLY);
-  if (probe < 0) return createBinaryBook(name) ? MergeTarget::Open : MergeTarget::Unavailable;
-  BookHeader header;
-  bool readable = readHeader(probe, header);
-  close(probe);
-  if (!readable || headerIsBad(header)) return MergeTarget::BadFormat;
   bookFile = open(name, O_RDWR);
+  if (bookFile < 0 && errno == ENOENT) {
+    if (createBinaryBook(name) == Creation::Failed) return MergeTarget::Unavailable;
+    bookFile = open(name, O_RDWR);
+  }
   if (bookFile < 0) return MergeTarget::Unavailable;
+  while (flock(bookFile, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  BookHeader header;
+  if (!readHeader(bookFile, header) || headerIsBad(header)) {
+    close(bookFile);
+    bookFile = -1;
+    return MergeTarget::BadFormat;
+  }
   bookUsed = header.used;
   bookSlots = header.slots;
   bookBytes = header.bytes;
   return MergeTarget::Open;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The text book's fingerprint. A text book is merged once: the binary book keeps, after its
+// last slot, the fingerprint of the text last merged into it (with the ply limit it was merged
+// with), and a start that finds the same text does not count its lines again. A binary book
+// without the fingerprint (one written before it was kept) is merged once more and gets it.
+
+constexpr unsigned char FINGERPRINT_TAG[4] = {'V', 'M', 'T', 'B'};
+
+uint64_t textFingerprint(FILE* text) {
+  uint64_t hash = 0xcbf29ce484222325ull;  // 64-bit FNV-1a
+  auto mix = [&hash](unsigned char c) { hash = (hash ^ c) * 0x100000001b3ull; };
+  int c;
+  while ((c = getc(text)) != EOF) mix(static_cast<unsigned char>(c));
+  for (int shift = 0; shift < 32; shift += 8) mix(static_cast<unsigned char>(uint32_t(bookMaxPlies) >> shift));
+  rewind(text);
+  return hash;
+}
+
+int64_t fingerprintOffset() { return BOOK_HEADER_SIZE + int64_t(bookBytes); }
+
+bool fingerprintMatches(uint64_t fingerprint) {
+  unsigned char bytes[BOOK_RECORD_SIZE];
+  if (pread(bookFile, bytes, sizeof bytes, fingerprintOffset()) != BOOK_RECORD_SIZE) return false;
+  if (memcmp(bytes, FINGERPRINT_TAG, sizeof FINGERPRINT_TAG) != 0) return false;
+  return (uint64_t(getWord32(bytes + 8)) << 32 | getWord32(bytes + 4)) == fingerprint;
+}
+
+void writeFingerprint(uint64_t fingerprint) {
+  unsigned char bytes[BOOK_RECORD_SIZE];
+  memcpy(bytes, FINGERPRINT_TAG, sizeof FINGERPRINT_TAG);
+  putWord32(bytes + 4, uint32_t(fingerprint));
+  putWord32(bytes + 8, uint32_t(fingerprint >> 32));
+  [[maybe_unused]] ssize_t written = pwrite(bookFile, bytes, sizeof bytes, fingerprintOffset());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -257,10 +329,10 @@ bool readTitle(FILE* text, int first, char* title) {
   return true;
 }
 
-// Skips to the end of the line. False at end of file.
+// Skips to the end of the line, brackets included. False at end of file.
 bool skipLine(FILE* text) {
   int c;
-  do c = readFiltered(text);
+  do c = getc(text);
   while (c != '\n' && c != EOF);
   return c != EOF;
 }
@@ -371,6 +443,10 @@ int abandonLine(FILE* text, const char* title) {
   return 0;
 }
 
+bool isUnderpromotion(const TreeEntry& entry) {
+  return (entry.flags & PROMOTE) && (entry.flags & PROMOTE_PIECE) != QUEEN;
+}
+
 char pieceLetter(int k, int piece) {
   const char* letters = message(k);
   return piece < int(strlen(letters)) ? letters[piece] : '?';
@@ -433,6 +509,11 @@ int parseBookMove(const char* token, int plyCount, Move& move) {
       matched = i;
     }
   }
+  if (matches == 1 && isUnderpromotion(moveTree[matched])) {
+    // A record keeps only the two squares of its move, and the lookup promotes to a queen.
+    printf("book move %s is an underpromotion: the rest of the line is not stored\n", token);
+    return 0;
+  }
   if (matches == 1) {
     TreeEntry entry = moveTree[matched];
     UndoInfo undo = makeMove(opponentSide, entry);
@@ -468,7 +549,11 @@ int readBookMove(FILE* textFile, int side, int plyCount, char* title, Move& move
       case TokenStart::LineEnds: return 0;
       case TokenStart::Token: break;
     }
-    if (length == 0 && (c == '!' || c == ';')) return skipLine(textFile) ? 0 : -1;
+    // A comment to the end of the line; the game goes on after it (only a title ends a game).
+    if (length == 0 && (c == '!' || c == ';')) {
+      if (!skipLine(textFile)) return -1;
+      continue;
+    }
     TokenEnd end = readToken(textFile, c, token, length);
     if (end == TokenEnd::EndOfFile) return -1;
     if (isResultWord(token)) continue;
@@ -531,12 +616,17 @@ bool openBook() {
           return false;
         case MergeTarget::Unavailable:
           break;
-        case MergeTarget::Open:
-          mergeTextBook(text.get(), binaryName);
-          writeHeader(bookFile, BookHeader{bookUsed, bookSlots, bookBytes});
-          close(bookFile);
+        case MergeTarget::Open: {
+          uint64_t fingerprint = textFingerprint(text.get());
+          if (!fingerprintMatches(fingerprint)) {
+            mergeTextBook(text.get(), binaryName);
+            writeHeader(bookFile, BookHeader{bookUsed, bookSlots, bookBytes});
+            writeFingerprint(fingerprint);
+          }
+          close(bookFile);  // and with it the lock
           bookFile = -1;
           break;
+        }
       }
     }
   }
@@ -548,8 +638,13 @@ bool openBook() {
   if (!binaryBookName.empty()) {
     bookFile = open(binaryName, O_RDONLY);
     if (bookFile >= 0) {
+      // A start merging beside this one holds the lock until its header is written.
+      while (flock(bookFile, LOCK_SH) != 0 && errno == EINTR) {
+      }
       BookHeader header;
-      if (!readHeader(bookFile, header) || headerIsBad(header)) return false;
+      bool readable = readHeader(bookFile, header);
+      flock(bookFile, LOCK_UN);
+      if (!readable || headerIsBad(header)) return false;
       bookUsed = header.used;
       bookSlots = header.slots;
       bookBytes = header.bytes;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ctime>
 
+#include <unistd.h>
+
 #include "book/compiler.h"
 #include "position/board.h"
 #include "position/hashing.h"
@@ -40,10 +42,30 @@ bool walkPositionRecords(int side, Visit visit) {
   return false;
 }
 
+// The root move between the squares of a book record. A record holds no promotion piece, and
+// the book only stores promotions to a queen.
 int rootMoveIndex(int code) {
-  for (int i = plyStart[1]; i < plyStart[2]; ++i)
-    if (makeMoveCode(moveTree[i].from, moveTree[i].to) == code) return i;
+  for (int i = plyStart[1]; i < plyStart[2]; ++i) {
+    const TreeEntry& entry = moveTree[i];
+    if (makeMoveCode(entry.from, entry.to) != code) continue;
+    if (!(entry.flags & PROMOTE) || (entry.flags & PROMOTE_PIECE) == QUEEN) return i;
+  }
   return -1;
+}
+
+// The generator is seeded from the clock at every probe so that games differ; the seconds
+// alone would give every probe of the same second the same choice.
+void seedFromClock() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  seedRandom(uint32_t(now.tv_sec) ^ uint32_t(now.tv_nsec) * 2654435761u ^ uint32_t(getpid()) << 16);
+}
+
+// A draw in 0..total-1 from two 16-bit draws, so that any total of up to 128 counts is covered.
+uint32_t drawBelow(uint32_t total) {
+  uint32_t high = nextRandom();
+  uint32_t low = nextRandom();
+  return (high << 16 | low) % total;
 }
 
 int bookMiss() {
@@ -55,7 +77,7 @@ int bookMiss() {
 
 int probeBook(int side) {
   int rootCount = plyStart[2] - plyStart[1];
-  seedRandom(uint32_t(time(nullptr)));
+  seedFromClock();
   if (!bookIsOpen()) return bookMiss();
 
   BookRecord candidates[MAX_CANDIDATES];
@@ -82,7 +104,7 @@ int probeBook(int side) {
   }
   if (total == 0) return bookMiss();
 
-  uint32_t r = nextRandom() % total;
+  uint32_t r = drawBelow(total);
   const BookRecord* chosen = &candidates[0];
   for (int k = 0; k < found; ++k) {
     if (candidates[k].move & BOOK_BAD) continue;

@@ -4,6 +4,7 @@ moves, the book command switches it off, and a damaged binary book stops the pro
 import os
 import re
 import struct
+import subprocess
 import time
 import unittest
 
@@ -161,6 +162,74 @@ class DamagedBinaryBook(unittest.TestCase):
                 out, _, status = harness.run(words[180] + "\n", files=files)
                 self.assertEqual(status, 1, what)
                 self.assertIn("bad format velmarch.dat\n", out, what)
+
+
+class ParallelStarts(unittest.TestCase):
+    """Starts in one directory at the same time merge one after the other: each waits for the
+    lock on the binary book, and none counts a line twice or loses a count."""
+
+    def start_many(self, work, n):
+        quit_line = (harness.language_texts()[180] + "\n").encode()
+        procs = [subprocess.Popen([harness.BINARY], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, cwd=work) for _ in range(n)]
+        outs = []
+        for proc in procs:
+            out, _ = proc.communicate(quit_line, timeout=120)
+            self.assertEqual(proc.returncode, 0, out)
+            outs.append(out.decode(errors="replace"))
+        return outs
+
+    def binary(self, work):
+        with open(os.path.join(work, "velmarch.dat"), "rb") as handle:
+            return handle.read()
+
+    def test_parallel_starts_leave_the_book_of_one_start(self):
+        one = harness.make_workdir(book=True)
+        self.start_many(one, 1)
+        many = harness.make_workdir(book=True)
+        outs = self.start_many(many, 9)
+        self.assertEqual(sum("creating bookfile" in out for out in outs), 1)
+        self.assertFalse([out for out in outs if "bad format" in out or "matches = " in out])
+        self.assertEqual(self.binary(many), self.binary(one))
+        self.assertEqual([name for name in os.listdir(many) if name.startswith("velmarch.dat")],
+                         ["velmarch.dat"])
+
+    def test_a_changed_text_is_merged_once_by_parallel_starts(self):
+        extra = "[One more]\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6\n"
+        works = [harness.make_workdir(book=True) for _ in range(2)]
+        for work in works:
+            self.start_many(work, 1)
+            with open(os.path.join(work, "velmarch.book"), "a") as handle:
+                handle.write(extra)
+        self.start_many(works[0], 1)
+        self.start_many(works[1], 8)
+        self.assertEqual(self.binary(works[1]), self.binary(works[0]))
+
+
+class BookLineReplay(unittest.TestCase):
+    """velmarch-bookline, the book checker's view of a text book: every position of every line
+    as the program's reader plays it."""
+
+    def test_positions_moves_and_reports(self):
+        tool = os.path.join(os.path.dirname(harness.BINARY), "velmarch-bookline")
+        book = ("[Open]\n1. e4 e5 ; the open game\n2. Nf3 Nc6?\n"
+                "[Knight]\n1. d4 e5 2. dxe5 f6 3. exf6 Kf7 4. fxg7 Kg6 5. gxh8=N+ Qe8\n"
+                "[Wrong]\n1. e4 Ke7\n")
+        work = harness.make_workdir(files={"lines.book": book})
+        out = subprocess.run([tool, "lines.book"], cwd=work, capture_output=True, text=True,
+                             timeout=60).stdout.splitlines()
+        records = [line.split("\t") for line in out if line.split("\t")[0] in ("LINE", "MOVE", "FINAL")]
+        self.assertEqual(records[0], ["LINE", "1", "[Open]"])
+        self.assertEqual(records[1], ["MOVE", "1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                                      "e2e4", "0"])
+        self.assertEqual([r[3:] for r in records[1:5]], [["e2e4", "0"], ["e7e5", "0"], ["g1f3", "0"], ["b8c6", "1"]])
+        self.assertEqual(records[5][0], "FINAL")
+        self.assertEqual(records[6], ["LINE", "2", "[Knight]"])
+        self.assertEqual([r[3] for r in records[7:15]], ["d2d4", "e7e5", "d4e5", "f7f6", "e5f6", "e8f7", "f6g7", "f7g6"])
+        self.assertEqual(records[15], ["FINAL", "rnbq1bnr/pppp2Pp/6k1/8/8/8/PPP1PPPP/RNBQKBNR w KQ - 1 5"])
+        self.assertIn("book move gh8n is an underpromotion: the rest of the line is not stored", out)
+        self.assertEqual([r[0] for r in records[16:]], ["LINE", "MOVE", "FINAL"])
+        self.assertTrue([line for line in out if line.startswith("matches = 0")])
 
 
 if __name__ == "__main__":

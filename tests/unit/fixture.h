@@ -267,6 +267,14 @@ inline void useEnglishLetters() {
   catalogue[8] = "O-O-O";
 }
 
+// The letters and the two messages the book reader prints, the catalogue emptied first.
+inline void useBookReaderTexts() {
+  clearCatalogue();
+  useEnglishLetters();
+  catalogue[75] = "Illegal move: %s\n";
+  catalogue[77] = "King in check";
+}
+
 // ---- A game ------------------------------------------------------------------------------
 
 // A new game, as the new-game command makes it.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -58,10 +59,7 @@ std::vector<uint8_t> recordBytes(uint32_t check, uint16_t keyHigh, uint16_t move
 class BookCompiler : public BookDirectoryTest {
  protected:
   void SetUp() override {
-    clearCatalogue();
-    useEnglishLetters();
-    catalogue[75] = "Illegal move: %s\n";
-    catalogue[77] = "King in check";
+    useBookReaderTexts();
     ASSERT_NO_FATAL_FAILURE(enterBookDirectory("book", "lines.book", "lines.dat"));
     bookSize = 1009;
     bookMaxPlies = 100;
@@ -78,6 +76,13 @@ class BookCompiler : public BookDirectoryTest {
   std::vector<uint8_t> binary() const {
     std::ifstream in(binaryBookName, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // The header and the slots, without the fingerprint of the text behind them.
+  std::vector<uint8_t> records() const {
+    std::vector<uint8_t> file = binary();
+    file.resize(std::min(file.size(), size_t(BOOK_HEADER_SIZE + bookSize * BOOK_RECORD_SIZE)));
+    return file;
   }
 
   // Slot i of the binary book as bytes.
@@ -106,7 +111,9 @@ TEST_F(BookCompiler, OneLineGivesThreeRecordsByteForByte) {
   std::string out = compile("e2e4 e7e5 g1f3\n");
   EXPECT_EQ(out, "creating bookfile " + binaryBookName + "  12108 1009\n");
   std::vector<uint8_t> file = binary();
-  ASSERT_EQ(file.size(), size_t(BOOK_HEADER_SIZE + 1009 * BOOK_RECORD_SIZE));
+  // The slots, then the tag and fingerprint of the merged text.
+  ASSERT_EQ(file.size(), size_t(BOOK_HEADER_SIZE + 1010 * BOOK_RECORD_SIZE));
+  EXPECT_EQ(std::string(file.end() - 12, file.end() - 8), "VMTB");
   EXPECT_EQ(le32(file, 0), 3u);
   EXPECT_EQ(le32(file, 4), 1009u);
   EXPECT_EQ(le32(file, 8), 12108u);
@@ -139,12 +146,23 @@ TEST_F(BookCompiler, RepeatedLinesCountAndNewMovesTakeTheLastMark) {
   EXPECT_EQ(slot(file, d4Slot), recordBytes(start.check, keyHighOf(start, WHITE), 0x4000 | code("d2d4"), 0, 1));
   EXPECT_EQ(le16(slot(file, homeSlot(e4)), 10), 2);
 
-  // Merging at the next start counts the text book once more.
-  compile("e2e4 e7e5 g1f3\n#again\ne2e4 e7e5 g1f3\n#queen's pawn\nd2d4\n", false);
+  // The next start finds the text as it was merged and leaves the counts alone, however often.
+  for (int start = 0; start < 3; ++start) {
+    compile("e2e4 e7e5 g1f3\n#again\ne2e4 e7e5 g1f3\n#queen's pawn\nd2d4\n", false);
+    EXPECT_TRUE(binary() == file);
+  }
+
+  // A text that changed is merged again, the old lines with the new.
+  compile("e2e4 e7e5 g1f3\n#again\ne2e4 e7e5 g1f3\n#queen's pawn\nd2d4\n#\nc2c4\n", false);
   file = binary();
-  EXPECT_EQ(le32(file, 0), 4u);
+  EXPECT_EQ(le32(file, 0), 5u);
   EXPECT_EQ(le16(slot(file, home), 10), 4);
   EXPECT_EQ(le16(slot(file, d4Slot), 10), 2);
+
+  // So is the same text merged with another ply limit, which stores other records.
+  bookMaxPlies = 1;
+  compile("e2e4 e7e5 g1f3\n#again\ne2e4 e7e5 g1f3\n#queen's pawn\nd2d4\n#\nc2c4\n", false);
+  EXPECT_EQ(le16(slot(binary(), home), 10), 6);
 }
 
 TEST_F(BookCompiler, QuestionMarkMarksTheMoveBadForGood) {
@@ -193,20 +211,22 @@ TEST_F(BookCompiler, TextFormsGiveTheSameBookAsCoordinates) {
        "9. e4 e5 10. Nf3 Nc6 11. Bb5 a6 12. Ba4 Nf6 100. O-O\n",
        "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 b1c3 b8c6 c3b1 c6b8 b1c3 b8c6 c3b1 c6b8 "
        "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1\n"},
-      {"e2e4 e7e5 ; Nf3 would be read as a move\nd2d4\n", "e2e4 e7e5\n#\nd2d4\n"},
+      // A comment to the end of the line does not end the game; brackets in it are text.
+      {"1. e4 e5 ; the open game\n2. Nf3 Nc6\n", "e2e4 e7e5 g1f3 b8c6\n"},
+      {"e2e4 e7e5 ; Nf3 (is not read\nd2d4 )\n", "e2e4 e7e5 d2d4\n"},
+      {"; a first line of comment\ne4 e5\n#\nd4\n", "e2e4 e7e5\n#\nd2d4\n"},
       {"[Event \"x\"]\n[Site \"y\"]\n1. e4 e5 *\n[Event]\n1. d4\n", "e2e4 e7e5\n#\nd2d4\n"},
       {"% a line that starts a new game line\ne4 e5\n%\nd4\n", "e2e4 e7e5\n#\nd2d4\n"},
       {"e4 e5\n   # indented titles end the line too\nd4\n", "e2e4 e7e5\n#\nd2d4\n"},
       {"e4 e5 d4 ed4 c3 dc3 Bc4? cb2 Bb2\n", "e2e4 e7e5 d2d4 e5d4 c2c3 d4c3 f1c4? c3b2 c1b2\n"},
       {"d4 e5 de5 f6 ef6 Kf7 fg7 Kg6 gh8=Q\n", "d2d4 e7e5 d4e5 f7f6 e5f6 e8f7 f6g7 f7g6 g7h8q\n"},
-      {"d4 e5 de5 f6 ef6 Kf7 fg7 Kg6 gh8=N\n", "d2d4 e7e5 d4e5 f7f6 e5f6 e8f7 f6g7 f7g6 g7h8n\n"},
   };
   for (const Case& c : cases) {
     std::string plainOut = compile(c.coordinates);
-    std::vector<uint8_t> expected = binary();
+    std::vector<uint8_t> expected = records();
     std::string out = compile(c.text);
     EXPECT_EQ(out, plainOut) << c.text;
-    EXPECT_TRUE(binary() == expected) << c.text;
+    EXPECT_TRUE(records() == expected) << c.text;
   }
 }
 
@@ -238,6 +258,25 @@ TEST_F(BookCompiler, UnreadableMoveReportsAndSkipsToTheNextTitle) {
   std::vector<uint8_t> file = binary();
   EXPECT_EQ(le32(file, 0), 3u);  // e4, e5 and c4
   EXPECT_EQ(le16(slot(file, homeSlot(e4)), 8), 0);  // e5 has no next: Ke3 was not stored
+}
+
+// A record keeps only the squares of a move and the lookup promotes to a queen, so a line with
+// an underpromotion is stored up to the move before it, with a word on why.
+TEST_F(BookCompiler, UnderpromotionEndsTheStoredLine) {
+  for (const char* promotion : {"gh8=N", "g7h8n", "gxh8=R+", "gh8=b"}) {
+    std::string line = std::string("[Knight]\nd4 e5 de5 f6 ef6 Kf7 fg7 Kg6 ") + promotion + " Qe8\n#next\nc4\n";
+    std::string out = compile(line);
+    std::string token = promotion;
+    token.erase(std::remove_if(token.begin(), token.end(), [](char c) { return c == '=' || c == 'x' || c == '+'; }), token.end());
+    token.back() = char(std::tolower(token.back()));
+    EXPECT_EQ(out, "creating bookfile " + binaryBookName + "  12108 1009\n"
+                   "book move " + token + " is an underpromotion: the rest of the line is not stored\n"
+                   "[Knight] \n") << promotion;
+    EXPECT_EQ(bookUsed, 9) << promotion;  // eight plies and c4
+  }
+  HashWords queen = wordsOf("rnbq1bnr/pppp2Pp/6k1/8/8/8/PPP1PPPP/RNBQKBNR w KQ - 1 5");
+  compile("d4 e5 de5 f6 ef6 Kf7 fg7 Kg6 gh8=Q\n");
+  EXPECT_EQ(le16(slot(binary(), homeSlot(queen)), 6), 0x4000 | code("g7h8"));
 }
 
 TEST_F(BookCompiler, EdgesOfTheText) {
@@ -326,9 +365,9 @@ TEST_F(BookCompiler, CountsStopAtTheirMaximum) {
     f.seekp(BOOK_HEADER_SIZE + homeSlot(start) * BOOK_RECORD_SIZE + 10);
     f.put(char(0xfe)).put(char(0xff));
   }
-  compile("e2e4\n", false);
+  compile("e2e4\n#again\n", false);
   EXPECT_EQ(le16(slot(binary(), homeSlot(start)), 10), 0xffff);
-  compile("e2e4\n", false);
+  compile("e2e4\n#and again\n", false);
   EXPECT_EQ(le16(slot(binary(), homeSlot(start)), 10), 0xffff);
 }
 

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <ctime>
 #include <fstream>
+#include <algorithm>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "position/hashing.h"
 #include "position/movegen.h"
 #include "shell/catalogue.h"
+#include "shell/notation.h"
 #include "shell/settings.h"
 #include "tests/unit/fixture.h"
 
@@ -124,29 +128,59 @@ TEST_F(BookLookup, EmptyBookListsNothingAndEveryProbeIsAMiss) {
   EXPECT_EQ(bookMissesLeft, 7);
 }
 
-// The choice is drawn from the generator seeded with the seconds clock: r = first draw mod the
-// total count, the first record taking r < 3 and the second the rest.
+// How often each move of the root is chosen over many probes, as shares of the probes.
+std::map<Move, double> choiceShares(int side, int probes) {
+  std::map<Move, int> chosen;
+  for (int i = 0; i < probes; ++i) {
+    generateRoot(side);
+    if (probeBook(side)) ++chosen[makeMoveCode(moveTree[0].from, moveTree[0].to)];
+  }
+  std::map<Move, double> shares;
+  for (auto [move, n] : chosen) shares[move] = double(n) / probes;
+  return shares;
+}
+
 TEST_F(BookLookup, ChoiceIsWeightedByTheCounts) {
   int side = setupForUser(START);
   int h = home();
   writeBook({{h, recordHere(side, code("e2e4"), code("c7c5"), 3)}, {(h + 1) % bookSize, recordHere(side, code("d2d4") | BOOK_LAST, code("g8f6"), 1)}});
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    time_t before = time(nullptr);
-    seedRandom(uint32_t(before));
-    bool first = nextRandom() % 4 < 3;
+  generateRoot(side);
+  ASSERT_EQ(probeBook(side), 1);
+  EXPECT_EQ(moveTree[0].score, 0);
+  EXPECT_TRUE(moveTree[0].flags & BOOK);
+  bool e4 = makeMoveCode(moveTree[0].from, moveTree[0].to) == code("e2e4");
+  EXPECT_EQ(predictedReply, e4 ? code("c7c5") : code("g8f6"));
+  EXPECT_EQ(bookMissesLeft, 8);
+
+  // Probes in the same second differ too: the clock is read finer than that.
+  std::map<Move, double> shares = choiceShares(side, 4000);
+  EXPECT_NEAR(shares[code("e2e4")], 0.75, 0.03);
+  EXPECT_NEAR(shares[code("d2d4")], 0.25, 0.03);
+}
+
+// Counts that add up beyond what one 16-bit draw reaches: every move keeps its share.
+TEST_F(BookLookup, AnyTotalIsCovered) {
+  int side = setupForUser(START);
+  int h = home();
+  writeBook({{h, recordHere(side, code("e2e4"), 0, 60000)},
+             {(h + 1) % bookSize, recordHere(side, code("d2d4"), 0, 60000)},
+             {(h + 2) % bookSize, recordHere(side, code("c2c4") | BOOK_LAST, 0, 3000)}});
+  std::map<Move, double> shares = choiceShares(side, 6000);
+  EXPECT_NEAR(shares[code("e2e4")], 60000.0 / 123000, 0.02);
+  EXPECT_NEAR(shares[code("d2d4")], 60000.0 / 123000, 0.02);
+  EXPECT_NEAR(shares[code("c2c4")], 3000.0 / 123000, 0.01);
+}
+
+// A record holds the squares of a move, not its promotion piece: it is played as a queen.
+TEST_F(BookLookup, APromotionIsPlayedAsAQueen) {
+  int side = setupForUser("rnbq1bnr/pppp2Pp/6k1/8/8/8/PPP1PPPP/RNBQKBNR w KQ - 1 5");
+  writeBook({{home(), recordHere(side, code("g7h8") | BOOK_LAST, 0, 1)}});
+  for (int i = 0; i < 20; ++i) {
     generateRoot(side);
-    int hit = probeBook(side);
-    if (time(nullptr) != before) continue;  // the second changed under the probe
-    ASSERT_EQ(hit, 1);
-    const char* expected = first ? "e2e4" : "d2d4";
-    EXPECT_EQ(makeMoveCode(moveTree[0].from, moveTree[0].to), code(expected));
-    EXPECT_EQ(moveTree[0].score, 0);
-    EXPECT_TRUE(moveTree[0].flags & BOOK);
-    EXPECT_EQ(predictedReply, first ? code("c7c5") : code("g8f6"));
-    EXPECT_EQ(bookMissesLeft, 8);
-    return;
+    ASSERT_EQ(probeBook(side), 1);
+    EXPECT_EQ(makeMoveCode(moveTree[0].from, moveTree[0].to), code("g7h8"));
+    EXPECT_EQ(moveTree[0].flags & (PROMOTE | PROMOTE_PIECE), PROMOTE | QUEEN);
   }
-  FAIL() << "the clock kept changing under the probe";
 }
 
 TEST_F(BookLookup, BadMovesAreNeverChosen) {
@@ -246,3 +280,91 @@ TEST_F(BookLookup, RecordsBeyondTheCandidateListAreIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped book after a thousand starts in one directory: each start merges the text book
+// it finds, so the counts, and with them the shares of the moves, must be those of the text.
+class ShippedBookWeights : public BookDirectoryTest {
+ protected:
+  void SetUp() override {
+    useBookReaderTexts();
+    ASSERT_NO_FATAL_FAILURE(enterBookDirectory("weights", "none.book", "velmarch.dat"));
+    textBookName = std::string(VELMARCH_SOURCE_DIR) + "/misc/velmarch.book";
+    bookSize = 30000;
+    bookMaxPlies = 100;
+  }
+
+  // The game lines of the text book, as their move texts without the move numbers.
+  static std::vector<std::vector<std::string>> textLines() {
+    std::vector<std::vector<std::string>> lines;
+    for (const std::string& line : splitLines(readFile(textBookName))) {
+      if (line.empty() || line[0] == '#' || line[0] == '[' || line[0] == '%') continue;
+      std::istringstream words(line);
+      std::vector<std::string> moves;
+      for (std::string word; words >> word;)
+        if (word.back() != '.') moves.push_back(word);
+      if (!moves.empty()) lines.push_back(moves);
+    }
+    return lines;
+  }
+
+  // Shares of the move texts the lines play after the given first moves, among the moves not
+  // marked as mistakes (which are never chosen).
+  static std::map<std::string, double> textShares(const std::vector<std::string>& before) {
+    std::map<std::string, int> counts;
+    int total = 0;
+    for (const std::vector<std::string>& line : textLines()) {
+      if (line.size() <= before.size() || !std::equal(before.begin(), before.end(), line.begin())) continue;
+      if (line[before.size()].back() == '?') continue;
+      ++counts[line[before.size()]];
+      ++total;
+    }
+    std::map<std::string, double> shares;
+    for (auto [text, n] : counts) shares[text] = double(n) / total;
+    return shares;
+  }
+
+  // Shares of the book's choices, by their move texts, over many probes.
+  static std::map<std::string, double> probedShares(int side, int probes) {
+    std::map<std::string, int> counts;
+    for (int i = 0; i < probes; ++i) {
+      generateRoot(side);
+      if (!probeBook(side)) continue;
+      moveToText(moveTree[0].from, moveTree[0].to, 0);
+      ++counts[shortText];
+    }
+    std::map<std::string, double> shares;
+    for (auto [text, n] : counts) shares[text] = double(n) / probes;
+    return shares;
+  }
+
+  static void expectShares(const std::map<std::string, double>& text, const std::map<std::string, double>& probed) {
+    for (auto [move, share] : text) {
+      auto found = probed.find(move);
+      EXPECT_NEAR(found == probed.end() ? 0.0 : found->second, share, 0.02) << move;
+    }
+    for (auto [move, share] : probed) EXPECT_TRUE(text.count(move)) << move << " is not in the text";
+  }
+};
+
+}  // namespace
+
+TEST_F(ShippedBookWeights, ThousandStartsKeepTheSharesOfTheText) {
+  std::string first = printedBy(loadBook);
+  ASSERT_NE(first.find("creating bookfile"), std::string::npos);
+  int used = bookUsed;
+  std::string listed = printedBy([] { listBookMoves(WHITE); });
+  for (int start = 1; start < 1000; ++start) ASSERT_EQ(printedBy(loadBook), "") << start;
+  EXPECT_EQ(bookUsed, used);
+  EXPECT_EQ(printedBy([] { listBookMoves(WHITE); }), listed);
+
+  std::map<std::string, double> atStart = textShares({});
+  ASSERT_GE(atStart.size(), 4u);
+  expectShares(atStart, probedShares(WHITE, 20000));
+
+  std::map<std::string, double> afterE4 = textShares({"e4"});
+  ASSERT_GE(afterE4.size(), 6u);
+  setupForUser("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+  expectShares(afterE4, probedShares(BLACK, 20000));
+}
