@@ -4,6 +4,7 @@
 
 #include <cassert>
 
+#include "position/bitboards.h"
 #include "position/board.h"
 #include "position/geometry.h"
 
@@ -91,26 +92,18 @@ const std::array<int32_t, 64> KING_END = fromDiagram({
 
 void buildAttackMap(int side, int32_t map[64]) {
   for (int s = 0; s < 64; ++s) map[s] = 0;
+  // Each piece marks the squares its walk of the move tables reaches: a slider each ray up
+  // to and including its first occupied square, whoever stands there (own pieces are
+  // defended, enemy pieces attacked); a knight or king its targets; a pawn its two capture
+  // squares. The order of the pieces does not matter: the count and the kind bits are
+  // marked apart.
   for (int slot = pieceCount[side]; slot >= 0; --slot) {
     const int from = pieceSquares[side][slot];
     const int type = pieceAt[from];
     const int32_t bit = attackBit[type];
-    if (isSlider[type]) {
-      // Each ray is marked up to and including its first occupied square, whoever
-      // stands there: own pieces are defended, enemy pieces attacked.
-      int q = rayStep[type][from][from];
-      while (q != from) {
-        map[q] = (map[q] + 1) | bit;
-        q = pieceAt[q] == NO_PIECE ? rayStep[type][from][q] : rayJump[type][from][q];
-      }
-    } else {
-      // Knight and king targets, or the two capture squares of a pawn.
-      const int table = moveType[side][type];
-      int q = rayJump[table][from][from];
-      while (q != from) {
-        map[q] = (map[q] + 1) | bit;
-        q = rayJump[table][from][q];
-      }
+    for (SquareSet targets = attacksOf(type, side, from); targets != 0; targets &= targets - 1) {
+      const int q = firstSquare(targets);
+      map[q] = (map[q] + 1) | bit;
     }
   }
 }

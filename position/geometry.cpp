@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "position/bitboards.h"
 #include "position/board.h"
 
 int32_t distance[64][64];
@@ -134,4 +135,5 @@ void buildMoveTables() {
       }
     }
   }
+  buildAttackSets();  // the bit-set forms of the tables above
 }
