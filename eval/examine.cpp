@@ -26,6 +26,7 @@ int32_t knightTable[2][64];
 int32_t bishopTable[2][64];
 int32_t kingTable[2][64];
 int32_t kingZoneBonus[2][64];
+uint64_t kingZoneSquares[2];
 
 namespace {
 
@@ -311,5 +312,11 @@ void surveyPosition() {
       kingTable[WHITE][s] -= pawnDistance * lateStage / 4;
       kingTable[BLACK][s] -= pawnDistance * lateStage / 4;
     }
+  }
+
+  for (int side = WHITE; side <= BLACK; ++side) {
+    kingZoneSquares[side] = 0;
+    for (int s = 0; s < 64; ++s)
+      if (kingZoneBonus[side][s] != 0) kingZoneSquares[side] |= squareBit(s);
   }
 }

@@ -4,6 +4,7 @@
 
 SquareSet jumpTargets[8][64];
 SquareSet lineFrom[8][64];
+uint8_t lineLength[8][64];
 
 namespace {
 
@@ -34,6 +35,7 @@ void buildAttackSets() {
            rank += LINE_RANK_STEP[direction], file += LINE_FILE_STEP[direction])
         line |= squareBit(rank * 8 + file);
       lineFrom[direction][from] = line;
+      lineLength[direction][from] = static_cast<uint8_t>(__builtin_popcountll(line));
     }
   }
 }

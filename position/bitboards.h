@@ -18,6 +18,13 @@ extern SquareSet jumpTargets[8][64];
 // The eight lines from a square to the edge, in the order north, east, north-east,
 // north-west (bits rise along them), then south, west, south-west, south-east.
 extern SquareSet lineFrom[8][64];
+extern uint8_t lineLength[8][64];  // squares on each of those lines
+
+// The nearest square of a set of squares on line `direction` (set not empty).
+template <int Direction>
+inline int nearestOnLine(SquareSet set) {
+  return Direction < 4 ? __builtin_ctzll(set) : 63 - __builtin_clzll(set);
+}
 
 // Fills the tables from the move tables; buildMoveTables calls it.
 void buildAttackSets();
@@ -29,8 +36,7 @@ inline SquareSet lineAttack(int square, SquareSet occupied) {
   const SquareSet line = lineFrom[Direction][square];
   // A sentinel on the far corner stands in for an empty line: nothing lies beyond it.
   const SquareSet blockers = line & occupied;
-  const int nearest = Direction < 4 ? __builtin_ctzll(blockers | squareBit(63))
-                                    : 63 - __builtin_clzll(blockers | 1);
+  const int nearest = nearestOnLine<Direction>(blockers | (Direction < 4 ? squareBit(63) : 1));
   return line ^ lineFrom[Direction][nearest];
 }
 }  // namespace attack_detail

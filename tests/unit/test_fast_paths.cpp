@@ -1,6 +1,6 @@
 // The fast forms of the hot paths against plain walks of the move tables, over the nodes of
-// random games: the bit sets of the board, the attack test, the attack maps and the piece
-// scores taken kind by kind.
+// random games: the bit sets of the board, the attack test, the attack maps, the ray scan
+// and the piece scores taken kind by kind.
 
 #include <cstring>
 #include <random>
@@ -35,6 +35,50 @@ void walkedAttackMap(int side, int32_t map[64]) {
         map[q] = (map[q] + 1) | bit;
     }
   }
+}
+
+// The ray scan of a bishop or rook as the move tables walk it.
+RayScan walkedRayScan(int square, int pieceType) {
+  const int side = colorAt[square];
+  const int enemy = side ^ 1;
+  const int32_t* own = attackMap[side];
+  const int32_t* opp = attackMap[enemy];
+  RayScan scan{0, 0};
+  int candidate = -1;
+  int u = rayStep[pieceType][square][square];
+  while (u != square) {
+    scan.bonus += kingZoneBonus[side][u];
+    const int next = rayStep[pieceType][square][u];
+    const int nextRay = rayJump[pieceType][square][u];
+    const bool lastOnRay = next == nextRay;
+    if (pieceAt[u] == NO_PIECE) {
+      ++scan.mobility;
+      if (lastOnRay) candidate = -1;
+      u = next;
+      continue;
+    }
+    if (candidate < 0) {
+      if (pieceAt[u] != PAWN && pieceAt[u] != KING && !lastOnRay) {
+        candidate = u;
+        u = next;
+      } else {
+        u = nextRay;
+      }
+      continue;
+    }
+    if (colorAt[u] == enemy && (pieceAt[u] > pieceType || opp[u] == 0)) {
+      if (colorAt[candidate] == enemy) {
+        scan.bonus += pinBonus;
+        if (opp[candidate] == 0 || own[candidate] > attackBit[pieceAt[candidate]] + 1)
+          enPrise[enemy] += 1;
+      } else {
+        scan.bonus += batteryBonus;
+      }
+    }
+    candidate = -1;
+    u = nextRay;
+  }
+  return scan;
 }
 
 // The piece scores taken in list order through the scorer table.
@@ -105,6 +149,20 @@ class FastPaths : public ::testing::Test {
     for (int s = WHITE; s <= BLACK; ++s) {
       EXPECT_EQ(kindEnPrise[s], list.enPrise[s]) << where;
       EXPECT_EQ(kindSum[s], list.pieceScore[s]) << where;
+    }
+    for (int square = 0; square < 64; ++square) {
+      for (int type : {BISHOP, ROOK}) {
+        if (colorAt[square] == NEUTRAL) continue;
+        enPrise[WHITE] = enPrise[BLACK] = 0;
+        const RayScan fast = scanRays(square, type);
+        const int32_t fastEnPrise[2] = {enPrise[WHITE], enPrise[BLACK]};
+        enPrise[WHITE] = enPrise[BLACK] = 0;
+        const RayScan walked = walkedRayScan(square, type);
+        ASSERT_EQ(fast.bonus, walked.bonus) << where << " square " << square;
+        ASSERT_EQ(fast.mobility, walked.mobility) << where << " square " << square;
+        ASSERT_EQ(fastEnPrise[WHITE], enPrise[WHITE]) << where << " square " << square;
+        ASSERT_EQ(fastEnPrise[BLACK], enPrise[BLACK]) << where << " square " << square;
+      }
     }
   }
 };
