@@ -91,22 +91,49 @@ const std::array<int32_t, 64> KING_END = fromDiagram({
     6,  12, 18, 24, 24, 18, 12, 6,   //
     0,  6,  12, 18, 18, 12, 6,  0});
 
+namespace {
+
+// Marks every target square: one attacker more, of the kind given.
+inline void markTargets(int32_t map[64], SquareSet targets, int32_t kind) {
+  for (; targets != 0; targets &= targets - 1) {
+    const unsigned q = static_cast<unsigned>(firstSquare(targets));
+    map[q] = (map[q] + 1) | kind;
+  }
+}
+
+}  // namespace
+
 void buildAttackMap(int side, int32_t map[64]) {
   for (int s = 0; s < 64; ++s) map[s] = 0;
   // Each piece marks the squares its walk of the move tables reaches: a slider each ray up
   // to and including its first occupied square, whoever stands there (own pieces are
   // defended, enemy pieces attacked); a knight or king its targets; a pawn its two capture
-  // squares. The order of the pieces does not matter: the count and the kind bits are
-  // marked apart.
-  for (int slot = pieceCount[side]; slot >= 0; --slot) {
-    const int from = pieceSquares[side][slot];
-    const int type = pieceAt[from];
-    const int32_t bit = attackBit[type];
-    for (SquareSet targets = attacksOf(type, side, from); targets != 0; targets &= targets - 1) {
-      const int q = firstSquare(targets);
-      map[q] = (map[q] + 1) | bit;
-    }
+  // squares. The count and the kind bits are marked apart, so the pieces may be taken kind
+  // by kind, and the pawns all at once.
+  const SquareSet own = colorBits[side];
+  const SquareSet occupied = occupiedSquares();
+  constexpr SquareSet NOT_FILE_A = ~0x0101010101010101ull;
+  constexpr SquareSet NOT_FILE_H = ~0x8080808080808080ull;
+  const SquareSet pawns = pieceBits[PAWN] & own;
+  if (side == WHITE) {
+    markTargets(map, (pawns & NOT_FILE_A) << 7, attackBit[PAWN]);
+    markTargets(map, (pawns & NOT_FILE_H) << 9, attackBit[PAWN]);
+  } else {
+    markTargets(map, (pawns & NOT_FILE_A) >> 9, attackBit[PAWN]);
+    markTargets(map, (pawns & NOT_FILE_H) >> 7, attackBit[PAWN]);
   }
+  for (SquareSet set = pieceBits[KNIGHT] & own; set != 0; set &= set - 1)
+    markTargets(map, jumpTargets[KNIGHT][firstSquare(set)], attackBit[KNIGHT]);
+  for (SquareSet set = pieceBits[BISHOP] & own; set != 0; set &= set - 1)
+    markTargets(map, bishopAttacks(firstSquare(set), occupied), attackBit[BISHOP]);
+  for (SquareSet set = pieceBits[ROOK] & own; set != 0; set &= set - 1)
+    markTargets(map, rookAttacks(firstSquare(set), occupied), attackBit[ROOK]);
+  for (SquareSet set = pieceBits[QUEEN] & own; set != 0; set &= set - 1) {
+    const int q = firstSquare(set);
+    markTargets(map, bishopAttacks(q, occupied) | rookAttacks(q, occupied), attackBit[QUEEN]);
+  }
+  for (SquareSet set = pieceBits[KING] & own; set != 0; set &= set - 1)
+    markTargets(map, jumpTargets[KING][firstSquare(set)], attackBit[KING]);
 }
 
 void updateStage() {

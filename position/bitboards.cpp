@@ -5,6 +5,8 @@
 SquareSet jumpTargets[8][64];
 SquareSet lineFrom[8][64];
 uint8_t lineLength[8][64];
+SquareSet diagonalLines[64];
+SquareSet straightLines[64];
 
 namespace {
 
@@ -37,5 +39,9 @@ void buildAttackSets() {
       lineFrom[direction][from] = line;
       lineLength[direction][from] = static_cast<uint8_t>(__builtin_popcountll(line));
     }
+  }
+  for (int from = 0; from < 64; ++from) {
+    diagonalLines[from] = lineFrom[2][from] | lineFrom[3][from] | lineFrom[6][from] | lineFrom[7][from];
+    straightLines[from] = lineFrom[0][from] | lineFrom[1][from] | lineFrom[4][from] | lineFrom[5][from];
   }
 }

@@ -19,6 +19,8 @@ extern SquareSet jumpTargets[8][64];
 // north-west (bits rise along them), then south, west, south-west, south-east.
 extern SquareSet lineFrom[8][64];
 extern uint8_t lineLength[8][64];  // squares on each of those lines
+extern SquareSet diagonalLines[64];  // the four diagonal lines together
+extern SquareSet straightLines[64];  // the rank and the file
 
 // The nearest square of a set of squares on line `direction` (set not empty).
 template <int Direction>
@@ -73,10 +75,10 @@ inline bool attackedFrom(int square, int side) {
   if (jumpTargets[moveType[side ^ 1][PAWN]][square] & pieceBits[PAWN] & own) return true;
   if (jumpTargets[KING][square] & squareBit(pieceSquares[side][0])) return true;
   if (jumpTargets[KNIGHT][square] & pieceBits[KNIGHT] & own) return true;
-  const SquareSet occupied = occupiedSquares();
+  // A slider is looked for only where one stands on a line through the square.
   const SquareSet queens = pieceBits[QUEEN] & own;
-  const SquareSet diagonal = (pieceBits[BISHOP] & own) | queens;
-  if (diagonal && (bishopAttacks(square, occupied) & diagonal)) return true;
-  const SquareSet straight = (pieceBits[ROOK] & own) | queens;
-  return straight && (rookAttacks(square, occupied) & straight);
+  const SquareSet diagonal = ((pieceBits[BISHOP] & own) | queens) & diagonalLines[square];
+  if (diagonal && (bishopAttacks(square, occupiedSquares()) & diagonal)) return true;
+  const SquareSet straight = ((pieceBits[ROOK] & own) | queens) & straightLines[square];
+  return straight && (rookAttacks(square, occupiedSquares()) & straight);
 }
