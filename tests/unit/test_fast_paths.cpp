@@ -10,6 +10,7 @@
 #include "eval/pieces.h"
 #include "position/bitboards.h"
 #include "position/makemove.h"
+#include "search/search.h"
 #include "tests/unit/fixture.h"
 
 namespace {
@@ -228,6 +229,35 @@ TEST_F(FastPaths, BitSetsFollowEveryKindOfMove) {
     EXPECT_EQ(colors[WHITE], colorBits[WHITE]) << c.fen;
     EXPECT_EQ(colors[BLACK], colorBits[BLACK]) << c.fen;
     EXPECT_EQ(0, std::memcmp(pieces, pieceBits, sizeof pieces)) << c.fen;
+  }
+}
+
+// The selection of the next move against its literal reading: the first later entry that
+// beats entry first and every earlier candidate, 9999 passed over. Ties, 9999 and short
+// lists are where a faster scan could go wrong.
+TEST_F(FastPaths, PickBestTakesTheFirstHighestLaterEntry) {
+  std::mt19937 random(4);
+  const int16_t pool[] = {-20000, -32000, -5, 0, 3, 3, 7, 9999, 9999, 9998, 120, -12000};
+  for (int round = 0; round < 20000; ++round) {
+    const int first = static_cast<int>(random() % 5);
+    const int last = first + static_cast<int>(random() % 9) - 1;  // may be below first + 1
+    for (int j = first; j <= last + 1; ++j) {
+      moveTree[j] = TreeEntry{};
+      moveTree[j].score = pool[random() % (sizeof pool / sizeof pool[0])];
+      moveTree[j].from = static_cast<int16_t>(j);
+    }
+    int best = moveTree[first].score, expected = -1;
+    for (int j = first + 1; j <= last; ++j)
+      if (moveTree[j].score > best && moveTree[j].score != 9999) best = moveTree[j].score, expected = j;
+    const int firstFrom = moveTree[first].from;
+    const int moved = pickBest(first, last);
+    ASSERT_EQ(moved, expected >= 0 ? 1 : 0) << round;
+    if (expected >= 0) {
+      ASSERT_EQ(moveTree[first].from, expected) << round;
+      ASSERT_EQ(moveTree[expected].from, firstFrom) << round;
+    } else {
+      ASSERT_EQ(moveTree[first].from, firstFrom) << round;
+    }
   }
 }
 
