@@ -60,21 +60,20 @@ inline int relativeRank(int side, int square) {
   return side == WHITE ? square >> 3 : 7 - (square >> 3);
 }
 
-// Counts the enemy pieces that may bear on the king from the squares reached along the
-// rays of type `walk` from the king, where the enemy attacks with one of `kinds`. A square
-// the king's side also covers and only one enemy piece reaches is a small worry, not a
-// hole; it costs 3 instead of counting.
-void countKingAttacks(int king, int walk, int32_t kinds, int enemy, const int32_t* own,
+// Counts the enemy pieces that may bear on the king from the given squares (reached from
+// the king along its rays or knight jumps), where the enemy attacks with one of `kinds`. A
+// square the king's side also covers and only one enemy piece reaches is a small worry, not
+// a hole; it costs 3 instead of counting.
+void countKingAttacks(SquareSet reached, int32_t kinds, int enemy, const int32_t* own,
                       const int32_t* opp, int32_t& safety, int32_t& count) {
-  int u = rayStep[walk][king][king];
-  while (u != king) {
-    if (colorAt[u] != enemy && (opp[u] & kinds) != 0) {
+  for (SquareSet set = reached & ~colorBits[enemy]; set != 0; set &= set - 1) {
+    const int u = firstSquare(set);
+    if ((opp[u] & kinds) != 0) {
       if (own[u] != 0 && (opp[u] & ATTACK_COUNT) <= 1)
         safety -= 3;
       else
         ++count;
     }
-    u = pieceAt[u] == NO_PIECE ? rayStep[walk][king][u] : rayJump[walk][king][u];
   }
 }
 
@@ -314,21 +313,24 @@ int32_t scoreKing(int square, int) {
   if (kingSafetyWeight > 0) {
     int32_t safety = 0;
     int32_t lines = 0;
+    const SquareSet occupied = occupiedSquares();
     if (bishopCount[enemy] > 0 || queenCount[enemy] > 0)
-      countKingAttacks(square, BISHOP, ATTACKED_BY_BISHOP | ATTACKED_BY_QUEEN, enemy, own, opp,
-                       safety, lines);
+      countKingAttacks(bishopAttacks(square, occupied), ATTACKED_BY_BISHOP | ATTACKED_BY_QUEEN,
+                       enemy, own, opp, safety, lines);
     if (rookCount[enemy] > 0 || queenCount[enemy] > 0)
-      countKingAttacks(square, ROOK, ATTACKED_BY_ROOK | ATTACKED_BY_QUEEN, enemy, own, opp,
-                       safety, lines);
+      countKingAttacks(rookAttacks(square, occupied), ATTACKED_BY_ROOK | ATTACKED_BY_QUEEN, enemy,
+                       own, opp, safety, lines);
     if (knightCount[enemy] > 0)
-      countKingAttacks(square, KNIGHT, ATTACKED_BY_KNIGHT, enemy, own, opp, safety, lines);
+      countKingAttacks(jumpTargets[KNIGHT][square], ATTACKED_BY_KNIGHT, enemy, own, opp, safety,
+                       lines);
     safety += KING_SAFETY[lines] * kingSafetyWeight / 16;
 
     // Neighbour squares: pawn shelter, and squares the enemy controls.
-    bool shelter = false;
+    const SquareSet neighbours = jumpTargets[KING][square];
+    const bool shelter = (neighbours & pieceBits[PAWN]) != 0;
     int32_t weakSquares = 0;
-    for (int u = rayJump[KING][square][square]; u != square; u = rayJump[KING][square][u]) {
-      if (pieceAt[u] == PAWN) shelter = true;
+    for (SquareSet set = neighbours; set != 0; set &= set - 1) {
+      const int u = firstSquare(set);
       if (opp[u] > own[u]) {
         ++weakSquares;
         // A queen next to the king, backed by another piece, threatens mate.
