@@ -45,7 +45,9 @@ if(velmarch_optimised AND NOT VELMARCH_PGO STREQUAL "OFF")
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       # Objects without a profile (the tests) and sources edited since the profile was
       # taken are compiled as in a plain Release build.
-      set(velmarch_profile_use -fprofile-use=${VELMARCH_PGO_DIR} -fprofile-correction)
+      # Code the profile run never reached is optimised as without a profile, not for size.
+      set(velmarch_profile_use -fprofile-use=${VELMARCH_PGO_DIR} -fprofile-correction
+          -fprofile-partial-training)
       add_compile_options(${velmarch_profile_use} -Wno-missing-profile -Wno-coverage-mismatch)
     else()
       # Clang reads one merged file (tools/optimised-build merges the raw profiles).
