@@ -3,6 +3,9 @@
 #include "eval/examine.h"
 
 #include <cassert>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "position/bitboards.h"
 #include "position/board.h"
@@ -93,6 +96,18 @@ const std::array<int32_t, 64> KING_END = fromDiagram({
 
 namespace {
 
+// Sixteen plain stores: the string instruction a compiler makes of a cleared array starts
+// slowly, and the map is cleared twice per full evaluation.
+inline void clearMap(int32_t map[64]) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+#pragma GCC unroll 16
+  for (int s = 0; s < 64; s += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(map + s), zero);
+#else
+  for (int s = 0; s < 64; ++s) map[s] = 0;
+#endif
+}
+
 // Marks every target square: one attacker more, of the kind given.
 inline void markTargets(int32_t map[64], SquareSet targets, int32_t kind) {
   for (; targets != 0; targets &= targets - 1) {
@@ -104,7 +119,7 @@ inline void markTargets(int32_t map[64], SquareSet targets, int32_t kind) {
 }  // namespace
 
 void buildAttackMap(int side, int32_t map[64]) {
-  for (int s = 0; s < 64; ++s) map[s] = 0;
+  clearMap(map);
   // Each piece marks the squares its walk of the move tables reaches: a slider each ray up
   // to and including its first occupied square, whoever stands there (own pieces are
   // defended, enemy pieces attacked); a knight or king its targets; a pawn its two capture
