@@ -11,6 +11,7 @@
 #include "position/bitboards.h"
 #include "position/makemove.h"
 #include "search/search.h"
+#include "search/ttable.h"
 #include "tests/unit/fixture.h"
 
 namespace {
@@ -258,6 +259,26 @@ TEST_F(FastPaths, PickBestTakesTheFirstHighestLaterEntry) {
     } else {
       ASSERT_EQ(moveTree[first].from, firstFrom) << round;
     }
+  }
+}
+
+// The table index without a division: the same remainder for any key and table size.
+TEST_F(FastPaths, RemainderWithoutDivisionIsExact) {
+  std::mt19937 random(9);
+  const uint32_t sizes[] = {1, 2, 3, 7, 8001, 8000, 65536, 1000003, 2147483647u, 4294967295u};
+  const uint32_t keys[] = {0, 1, 8000, 8001, 4294967295u, 4294967294u, 2147483648u};
+  for (uint32_t size : sizes) {
+    const uint64_t magic = remainderMagic(size);
+    for (uint32_t key : keys) ASSERT_EQ(fastRemainder(key, magic, size), key % size) << key << " " << size;
+    for (int k = 0; k < 20000; ++k) {
+      const uint32_t key = static_cast<uint32_t>(random());
+      ASSERT_EQ(fastRemainder(key, magic, size), key % size) << key << " " << size;
+    }
+  }
+  for (int k = 0; k < 20000; ++k) {
+    const uint32_t size = static_cast<uint32_t>(random()) | 1u;
+    const uint32_t key = static_cast<uint32_t>(random());
+    ASSERT_EQ(fastRemainder(key, remainderMagic(size), size), key % size) << key << " " << size;
   }
 }
 
