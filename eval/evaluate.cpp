@@ -8,6 +8,7 @@
 #include "eval/endgame.h"
 #include "eval/examine.h"
 #include "eval/pieces.h"
+#include "position/bitboards.h"
 #include "position/board.h"
 #include "position/geometry.h"
 #include "position/hashing.h"
@@ -31,41 +32,9 @@ bool onBoard(int square) { return square >= 0 && square < 64; }
 // line may begin without a last move (lastDestination -1); that counts as slot 0.
 int32_t checkingMark() { return onBoard(lastDestination) ? 1 + pieceSlot[lastDestination] : 1; }
 
-// True when a piece of attacker that moves along the rays of walkType from square meets
-// first one of the two piece types given.
-bool rayAttack(int attacker, int square, int walkType, int typeA, int typeB) {
-  int u = rayStep[walkType][square][square];
-  while (u != square) {
-    if (pieceAt[u] == NO_PIECE) {
-      u = rayStep[walkType][square][u];
-      continue;
-    }
-    if (colorAt[u] == attacker && (pieceAt[u] == typeA || pieceAt[u] == typeB)) return true;
-    u = rayJump[walkType][square][u];
-  }
-  return false;
-}
-
-// Does attacker attack the king of the other side? A direct scan from the king's square,
+// Does attacker attack the king of the other side? A direct test from the king's square,
 // for the nodes that build no attack maps.
-bool attacksKing(int attacker) {
-  const int defender = attacker ^ 1;
-  const int king = pieceSquares[defender][0];
-
-  // The defender's pawn captures from the king's square land where the attacker's pawns
-  // would have to stand.
-  const int pawnTable = moveType[defender][PAWN];
-  for (int u = rayJump[pawnTable][king][king]; u != king; u = rayJump[pawnTable][king][u])
-    if (pieceAt[u] == PAWN && colorAt[u] == attacker) return true;
-
-  if (distance[king][pieceSquares[attacker][0]] == 1) return true;
-  if (rayAttack(attacker, king, BISHOP, BISHOP, QUEEN)) return true;
-  if (rayAttack(attacker, king, ROOK, ROOK, QUEEN)) return true;
-
-  for (int u = rayJump[KNIGHT][king][king]; u != king; u = rayJump[KNIGHT][king][u])
-    if (pieceAt[u] == KNIGHT && colorAt[u] == attacker) return true;
-  return false;
-}
+inline bool attacksKing(int attacker) { return attackedFrom(pieceSquares[attacker ^ 1][0], attacker); }
 
 // Material without pawns and king, as the board stands now. The stage's copy may be stale
 // inside a search line (a promotion or a trade since the last full evaluation), and a
@@ -81,6 +50,27 @@ bool bareKingCase() {
           (pawnMaterial[BLACK] == 0 || currentPieceMaterial(BLACK) == 0)) ||
          (material[BLACK] == pieceValue[KING] &&
           (pawnMaterial[WHITE] == 0 || currentPieceMaterial(WHITE) == 0));
+}
+
+// Pieces of the type and colour on the board.
+inline int32_t piecesOf(int color, int type) {
+  int32_t count = 0;
+  for (SquareSet set = pieceBits[type] & colorBits[color]; set != 0; set &= set - 1) ++count;
+  return count;
+}
+
+// Scores every piece of the type and colour with its scorer, records each score in
+// squareScore and returns their sum.
+template <PieceScorer scorer>
+inline int32_t scoreEach(int color, int type, int sideToMove) {
+  int32_t sum = 0;
+  for (SquareSet set = pieceBits[type] & colorBits[color]; set != 0; set &= set - 1) {
+    const int square = firstSquare(set);
+    const int32_t value = scorer(square, sideToMove);
+    squareScore[square] = static_cast<int16_t>(value);
+    sum += value;
+  }
+  return sum;
 }
 
 inline bool within(int32_t value, int32_t low, int32_t high) {
@@ -164,29 +154,26 @@ int32_t computePositionScore(int side) {
   pieceScore[WHITE] = pieceScore[BLACK] = 0;
   enPrise[WHITE] = enPrise[BLACK] = 0;
   for (int s = WHITE; s <= BLACK; ++s) {
-    knightCount[s] = bishopCount[s] = rookCount[s] = queenCount[s] = 0;
-    for (int slot = 1; slot <= pieceCount[s]; ++slot) {
-      switch (pieceAt[pieceSquares[s][slot]]) {
-        case KNIGHT: ++knightCount[s]; break;
-        case BISHOP: ++bishopCount[s]; break;
-        case ROOK: ++rookCount[s]; break;
-        case QUEEN: ++queenCount[s]; break;
-        default: break;
-      }
-    }
+    knightCount[s] = piecesOf(s, KNIGHT);
+    bishopCount[s] = piecesOf(s, BISHOP);
+    rookCount[s] = piecesOf(s, ROOK);
+    queenCount[s] = piecesOf(s, QUEEN);
   }
 
   // 2. Stage and weights.
   updateStage();
 
-  // 3. Every piece, scored for its own colour.
+  // 3. Every piece, scored for its own colour. The scorers only add to the counts they
+  //    share, so the pieces are taken kind by kind.
   for (int s = WHITE; s <= BLACK; ++s) {
-    for (int slot = pieceCount[s]; slot >= 0; --slot) {
-      const int square = pieceSquares[s][slot];
-      const int32_t value = pieceScorers[pieceAt[square]](square, side);
-      squareScore[square] = static_cast<int16_t>(value);
-      pieceScore[s] += value;
-    }
+    int32_t total = 0;
+    total += scoreEach<scorePawn>(s, PAWN, side);
+    total += scoreEach<scoreKnight>(s, KNIGHT, side);
+    total += scoreEach<scoreBishop>(s, BISHOP, side);
+    total += scoreEach<scoreRook>(s, ROOK, side);
+    total += scoreEach<scoreQueen>(s, QUEEN, side);
+    total += scoreEach<scoreKing>(s, KING, side);
+    pieceScore[s] = total;
   }
 
   // 4. Several pieces hanging at once cannot all be saved; the program takes this

@@ -3,7 +3,11 @@
 #include "eval/examine.h"
 
 #include <cassert>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
+#include "position/bitboards.h"
 #include "position/board.h"
 #include "position/geometry.h"
 
@@ -25,6 +29,7 @@ int32_t knightTable[2][64];
 int32_t bishopTable[2][64];
 int32_t kingTable[2][64];
 int32_t kingZoneBonus[2][64];
+uint64_t kingZoneSquares[2];
 
 namespace {
 
@@ -89,30 +94,61 @@ const std::array<int32_t, 64> KING_END = fromDiagram({
     6,  12, 18, 24, 24, 18, 12, 6,   //
     0,  6,  12, 18, 18, 12, 6,  0});
 
-void buildAttackMap(int side, int32_t map[64]) {
+namespace {
+
+// Sixteen plain stores: the string instruction a compiler makes of a cleared array starts
+// slowly, and the map is cleared twice per full evaluation.
+inline void clearMap(int32_t map[64]) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+#pragma GCC unroll 16
+  for (int s = 0; s < 64; s += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(map + s), zero);
+#else
   for (int s = 0; s < 64; ++s) map[s] = 0;
-  for (int slot = pieceCount[side]; slot >= 0; --slot) {
-    const int from = pieceSquares[side][slot];
-    const int type = pieceAt[from];
-    const int32_t bit = attackBit[type];
-    if (isSlider[type]) {
-      // Each ray is marked up to and including its first occupied square, whoever
-      // stands there: own pieces are defended, enemy pieces attacked.
-      int q = rayStep[type][from][from];
-      while (q != from) {
-        map[q] = (map[q] + 1) | bit;
-        q = pieceAt[q] == NO_PIECE ? rayStep[type][from][q] : rayJump[type][from][q];
-      }
-    } else {
-      // Knight and king targets, or the two capture squares of a pawn.
-      const int table = moveType[side][type];
-      int q = rayJump[table][from][from];
-      while (q != from) {
-        map[q] = (map[q] + 1) | bit;
-        q = rayJump[table][from][q];
-      }
-    }
+#endif
+}
+
+// Marks every target square: one attacker more, of the kind given.
+inline void markTargets(int32_t map[64], SquareSet targets, int32_t kind) {
+  for (; targets != 0; targets &= targets - 1) {
+    const unsigned q = static_cast<unsigned>(firstSquare(targets));
+    map[q] = (map[q] + 1) | kind;
   }
+}
+
+}  // namespace
+
+void buildAttackMap(int side, int32_t map[64]) {
+  clearMap(map);
+  // Each piece marks the squares its walk of the move tables reaches: a slider each ray up
+  // to and including its first occupied square, whoever stands there (own pieces are
+  // defended, enemy pieces attacked); a knight or king its targets; a pawn its two capture
+  // squares. The count and the kind bits are marked apart, so the pieces may be taken kind
+  // by kind, and the pawns all at once.
+  const SquareSet own = colorBits[side];
+  const SquareSet occupied = occupiedSquares();
+  constexpr SquareSet NOT_FILE_A = ~0x0101010101010101ull;
+  constexpr SquareSet NOT_FILE_H = ~0x8080808080808080ull;
+  const SquareSet pawns = pieceBits[PAWN] & own;
+  if (side == WHITE) {
+    markTargets(map, (pawns & NOT_FILE_A) << 7, attackBit[PAWN]);
+    markTargets(map, (pawns & NOT_FILE_H) << 9, attackBit[PAWN]);
+  } else {
+    markTargets(map, (pawns & NOT_FILE_A) >> 9, attackBit[PAWN]);
+    markTargets(map, (pawns & NOT_FILE_H) >> 7, attackBit[PAWN]);
+  }
+  for (SquareSet set = pieceBits[KNIGHT] & own; set != 0; set &= set - 1)
+    markTargets(map, jumpTargets[KNIGHT][firstSquare(set)], attackBit[KNIGHT]);
+  for (SquareSet set = pieceBits[BISHOP] & own; set != 0; set &= set - 1)
+    markTargets(map, bishopAttacks(firstSquare(set), occupied), attackBit[BISHOP]);
+  for (SquareSet set = pieceBits[ROOK] & own; set != 0; set &= set - 1)
+    markTargets(map, rookAttacks(firstSquare(set), occupied), attackBit[ROOK]);
+  for (SquareSet set = pieceBits[QUEEN] & own; set != 0; set &= set - 1) {
+    const int q = firstSquare(set);
+    markTargets(map, bishopAttacks(q, occupied) | rookAttacks(q, occupied), attackBit[QUEEN]);
+  }
+  for (SquareSet set = pieceBits[KING] & own; set != 0; set &= set - 1)
+    markTargets(map, jumpTargets[KING][firstSquare(set)], attackBit[KING]);
 }
 
 void updateStage() {
@@ -318,5 +354,11 @@ void surveyPosition() {
       kingTable[WHITE][s] -= pawnDistance * lateStage / 4;
       kingTable[BLACK][s] -= pawnDistance * lateStage / 4;
     }
+  }
+
+  for (int side = WHITE; side <= BLACK; ++side) {
+    kingZoneSquares[side] = 0;
+    for (int s = 0; s < 64; ++s)
+      if (kingZoneBonus[side][s] != 0) kingZoneSquares[side] |= squareBit(s);
   }
 }

@@ -8,6 +8,7 @@
 
 #include "eval/evaluate.h"
 #include "eval/examine.h"
+#include "position/bitboards.h"
 #include "position/board.h"
 #include "position/geometry.h"
 
@@ -59,21 +60,20 @@ inline int relativeRank(int side, int square) {
   return side == WHITE ? square >> 3 : 7 - (square >> 3);
 }
 
-// Counts the enemy pieces that may bear on the king from the squares reached along the
-// rays of type `walk` from the king, where the enemy attacks with one of `kinds`. A square
-// the king's side also covers and only one enemy piece reaches is a small worry, not a
-// hole; it costs 3 instead of counting.
-void countKingAttacks(int king, int walk, int32_t kinds, int enemy, const int32_t* own,
+// Counts the enemy pieces that may bear on the king from the given squares (reached from
+// the king along its rays or knight jumps), where the enemy attacks with one of `kinds`. A
+// square the king's side also covers and only one enemy piece reaches is a small worry, not
+// a hole; it costs 3 instead of counting.
+void countKingAttacks(SquareSet reached, int32_t kinds, int enemy, const int32_t* own,
                       const int32_t* opp, int32_t& safety, int32_t& count) {
-  int u = rayStep[walk][king][king];
-  while (u != king) {
-    if (colorAt[u] != enemy && (opp[u] & kinds) != 0) {
+  for (SquareSet set = reached & ~colorBits[enemy]; set != 0; set &= set - 1) {
+    const int u = firstSquare(set);
+    if ((opp[u] & kinds) != 0) {
       if (own[u] != 0 && (opp[u] & ATTACK_COUNT) <= 1)
         safety -= 3;
       else
         ++count;
     }
-    u = pieceAt[u] == NO_PIECE ? rayStep[walk][king][u] : rayJump[walk][king][u];
   }
 }
 
@@ -112,52 +112,70 @@ int32_t scoreThreats(int square, int32_t score, int32_t limit) {
   return score;
 }
 
+namespace {
+
+// One ray of the scan, from square along line `Direction`, for a piece of side.
+template <int Direction>
+inline void scanLine(int square, int pieceType, int side, SquareSet occupied, RayScan& scan) {
+  const SquareSet line = lineFrom[Direction][square];
+  const SquareSet blockers = line & occupied;
+  SquareSet reached = line;  // the squares the scan looks at
+  if (blockers == 0) {
+    scan.mobility += lineLength[Direction][square];
+  } else {
+    const int first = nearestOnLine<Direction>(blockers);
+    const SquareSet beyond = lineFrom[Direction][first];
+    const int firstType = pieceAt[first];
+    if (firstType == PAWN || firstType == KING || beyond == 0) {
+      // Nothing is seen through a pawn or a king, nor past the end of the ray.
+      reached = line ^ beyond;
+      scan.mobility += distance[square][first] - 1;
+    } else if ((blockers & beyond) == 0) {
+      scan.mobility += lineLength[Direction][square] - 1;
+    } else {
+      // The first piece is a candidate; the next piece behind it decides whether the
+      // candidate is pinned (an enemy piece in front of a dearer or undefended enemy
+      // piece) or masks a battery (an own piece in front).
+      const int second = nearestOnLine<Direction>(blockers & beyond);
+      reached = line ^ lineFrom[Direction][second];
+      scan.mobility += distance[square][second] - 2;
+      const int enemy = side ^ 1;
+      const int32_t* opp = attackMap[enemy];
+      if (colorAt[second] == enemy && (pieceAt[second] > pieceType || opp[second] == 0)) {
+        if (colorAt[first] == enemy) {
+          scan.bonus += pinBonus;
+          // The pinned piece is lost when nobody guards it or it is attacked by more, or
+          // cheaper, pieces than one of its own kind.
+          if (opp[first] == 0 || attackMap[side][first] > attackBit[firstType] + 1)
+            enPrise[enemy] += 1;
+        } else {
+          scan.bonus += batteryBonus;
+        }
+      }
+    }
+  }
+  for (SquareSet zone = reached & kingZoneSquares[side]; zone != 0; zone &= zone - 1)
+    scan.bonus += kingZoneBonus[side][firstSquare(zone)];
+}
+
+}  // namespace
+
+// Each ray is looked at up to its first pawn or king, or else up to the second piece on
+// it; mobility counts the empty squares among them, the king-zone bonus every one.
 RayScan scanRays(int square, int pieceType) {
   const int side = colorAt[square];
-  const int enemy = side ^ 1;
-  const int32_t* own = attackMap[side];
-  const int32_t* opp = attackMap[enemy];
-  const int32_t* zone = kingZoneBonus[side];
+  const SquareSet occupied = occupiedSquares();
   RayScan scan{0, 0};
-
-  // The first piece on a ray other than a pawn or king is a candidate; the next piece
-  // behind it decides whether the candidate is pinned (an enemy piece in front of a
-  // dearer or undefended enemy piece) or masks a battery (an own piece in front).
-  int candidate = -1;
-  int u = rayStep[pieceType][square][square];
-  while (u != square) {
-    scan.bonus += zone[u];
-    const int next = rayStep[pieceType][square][u];
-    const int nextRay = rayJump[pieceType][square][u];
-    const bool lastOnRay = next == nextRay;
-    if (pieceAt[u] == NO_PIECE) {
-      ++scan.mobility;
-      if (lastOnRay) candidate = -1;
-      u = next;
-      continue;
-    }
-    if (candidate < 0) {
-      if (pieceAt[u] != PAWN && pieceAt[u] != KING && !lastOnRay) {
-        candidate = u;
-        u = next;
-      } else {
-        u = nextRay;
-      }
-      continue;
-    }
-    if (colorAt[u] == enemy && (pieceAt[u] > pieceType || opp[u] == 0)) {
-      if (colorAt[candidate] == enemy) {
-        scan.bonus += pinBonus;
-        // The pinned piece is lost when nobody guards it or it is attacked by more, or
-        // cheaper, pieces than one of its own kind.
-        if (opp[candidate] == 0 || own[candidate] > attackBit[pieceAt[candidate]] + 1)
-          enPrise[enemy] += 1;
-      } else {
-        scan.bonus += batteryBonus;
-      }
-    }
-    candidate = -1;
-    u = nextRay;
+  if (pieceType == BISHOP) {
+    scanLine<2>(square, pieceType, side, occupied, scan);
+    scanLine<3>(square, pieceType, side, occupied, scan);
+    scanLine<6>(square, pieceType, side, occupied, scan);
+    scanLine<7>(square, pieceType, side, occupied, scan);
+  } else {
+    scanLine<0>(square, pieceType, side, occupied, scan);
+    scanLine<1>(square, pieceType, side, occupied, scan);
+    scanLine<4>(square, pieceType, side, occupied, scan);
+    scanLine<5>(square, pieceType, side, occupied, scan);
   }
   return scan;
 }
@@ -295,21 +313,24 @@ int32_t scoreKing(int square, int) {
   if (kingSafetyWeight > 0) {
     int32_t safety = 0;
     int32_t lines = 0;
+    const SquareSet occupied = occupiedSquares();
     if (bishopCount[enemy] > 0 || queenCount[enemy] > 0)
-      countKingAttacks(square, BISHOP, ATTACKED_BY_BISHOP | ATTACKED_BY_QUEEN, enemy, own, opp,
-                       safety, lines);
+      countKingAttacks(bishopAttacks(square, occupied), ATTACKED_BY_BISHOP | ATTACKED_BY_QUEEN,
+                       enemy, own, opp, safety, lines);
     if (rookCount[enemy] > 0 || queenCount[enemy] > 0)
-      countKingAttacks(square, ROOK, ATTACKED_BY_ROOK | ATTACKED_BY_QUEEN, enemy, own, opp,
-                       safety, lines);
+      countKingAttacks(rookAttacks(square, occupied), ATTACKED_BY_ROOK | ATTACKED_BY_QUEEN, enemy,
+                       own, opp, safety, lines);
     if (knightCount[enemy] > 0)
-      countKingAttacks(square, KNIGHT, ATTACKED_BY_KNIGHT, enemy, own, opp, safety, lines);
+      countKingAttacks(jumpTargets[KNIGHT][square], ATTACKED_BY_KNIGHT, enemy, own, opp, safety,
+                       lines);
     safety += KING_SAFETY[lines] * kingSafetyWeight / 16;
 
     // Neighbour squares: pawn shelter, and squares the enemy controls.
-    bool shelter = false;
+    const SquareSet neighbours = jumpTargets[KING][square];
+    const bool shelter = (neighbours & pieceBits[PAWN]) != 0;
     int32_t weakSquares = 0;
-    for (int u = rayJump[KING][square][square]; u != square; u = rayJump[KING][square][u]) {
-      if (pieceAt[u] == PAWN) shelter = true;
+    for (SquareSet set = neighbours; set != 0; set &= set - 1) {
+      const int u = firstSquare(set);
       if (opp[u] > own[u]) {
         ++weakSquares;
         // A queen next to the king, backed by another piece, threatens mate.

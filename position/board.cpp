@@ -13,6 +13,8 @@ int32_t pawnsOnFile[2][8];
 int32_t movedCount[64];
 int32_t castled[2];
 int32_t epSquare = -1;
+uint64_t colorBits[2];
+uint64_t pieceBits[8];
 
 uint32_t hashKey;
 uint32_t hashCheck;
@@ -42,10 +44,14 @@ void recomputeStatistics() {
   }
   hashKey = 0;
   hashCheck = 0;
+  colorBits[WHITE] = colorBits[BLACK] = 0;
+  for (uint64_t& bits : pieceBits) bits = 0;
   for (int s = 0; s < 64; s++) {
     int c = colorAt[s];
     if (c == NEUTRAL) continue;
     int p = pieceAt[s];
+    colorBits[c] |= uint64_t{1} << s;
+    pieceBits[p & 7] |= uint64_t{1} << s;
     material[c] += pieceValue[p];
     if (p == PAWN) {
       pawnMaterial[c] += 100;
@@ -83,11 +89,15 @@ bool positionIsConsistent() {
   for (int s = 0; s < 64; s++) {
     int c = colorAt[s];
     int p = pieceAt[s];
+    const uint64_t bit = uint64_t{1} << s;
+    for (int type = 0; type < 8; type++)
+      if (((pieceBits[type] & bit) != 0) != (c != NEUTRAL && type == p)) return false;
     if (c == NEUTRAL) {
-      if (p != NO_PIECE) return false;
+      if (p != NO_PIECE || ((colorBits[WHITE] | colorBits[BLACK]) & bit) != 0) return false;
       continue;
     }
     if (c != WHITE && c != BLACK) return false;
+    if ((colorBits[c] & bit) == 0 || (colorBits[c ^ 1] & bit) != 0) return false;
     if (p < PAWN || p > KING) return false;
     occupied[c]++;
     wantMaterial[c] += pieceValue[p];

@@ -20,6 +20,12 @@ extern int32_t movedCount[64];  // moves from the square plus captures on it
 extern int32_t castled[2];
 extern int32_t epSquare;  // square passed by the last double step, or -1
 
+// The same board as bit sets (bit s for square s), kept with pieceAt and colorAt by the
+// move maker and recomputeStatistics: the squares of each colour and of each piece type.
+extern uint64_t colorBits[2];
+extern uint64_t pieceBits[8];
+inline uint64_t occupiedSquares() { return colorBits[WHITE] | colorBits[BLACK]; }
+
 extern uint32_t hashKey;  // selects table slots
 extern uint32_t hashCheck;  // verifies a match
 
@@ -72,7 +78,7 @@ constexpr std::array<int32_t, 8> isSlider = {0, 0, 0, 1, 1, 1, 0, 0};
 // Move-table type by (side, piece type): a black pawn walks the BLACK_PAWN tables.
 constexpr int32_t moveType[2][8] = {{0, 1, 2, 3, 4, 5, 6, 0}, {0, 7, 2, 3, 4, 5, 6, 0}};
 
-// Rebuilds piece lists, counts, sums and hash words from pieceAt and colorAt;
+// Rebuilds piece lists, counts, sums, bit sets and hash words from pieceAt and colorAt;
 // sets epSquare to -1.
 void recomputeStatistics();
 
@@ -81,7 +87,7 @@ void recomputeStatistics();
 void setupStartPosition();
 
 // True when every derived value matches a fresh recomputation from the board
-// (piece lists, counts, material, pawn counts, hash words). Used by debug checks.
+// (piece lists, counts, bit sets, material, pawn counts, hash words). Used by debug checks.
 bool positionIsConsistent();
 
 // True when each side has exactly one king.

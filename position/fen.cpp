@@ -48,6 +48,7 @@ bool isCounter(const std::string& field) {
 struct BoardSnapshot {
   int32_t pieceAt[64], colorAt[64], pieceSquares[2][64], pieceCount[2], pieceSlot[64];
   int32_t material[2], pawnMaterial[2], pawnsOnFile[2][8], epSquare;
+  uint64_t colorBits[2], pieceBits[8];
   uint32_t hashKey, hashCheck;
 };
 
@@ -60,6 +61,8 @@ void saveBoard(BoardSnapshot& s) {
   std::memcpy(s.material, material, sizeof material);
   std::memcpy(s.pawnMaterial, pawnMaterial, sizeof pawnMaterial);
   std::memcpy(s.pawnsOnFile, pawnsOnFile, sizeof pawnsOnFile);
+  std::memcpy(s.colorBits, colorBits, sizeof colorBits);
+  std::memcpy(s.pieceBits, pieceBits, sizeof pieceBits);
   s.epSquare = epSquare;
   s.hashKey = hashKey;
   s.hashCheck = hashCheck;
@@ -74,6 +77,8 @@ void restoreBoard(const BoardSnapshot& s) {
   std::memcpy(material, s.material, sizeof material);
   std::memcpy(pawnMaterial, s.pawnMaterial, sizeof pawnMaterial);
   std::memcpy(pawnsOnFile, s.pawnsOnFile, sizeof pawnsOnFile);
+  std::memcpy(colorBits, s.colorBits, sizeof colorBits);
+  std::memcpy(pieceBits, s.pieceBits, sizeof pieceBits);
   epSquare = s.epSquare;
   hashKey = s.hashKey;
   hashCheck = s.hashCheck;
@@ -126,7 +131,11 @@ bool setupFromFen(const std::string& fen, int& sideToMoveOut, std::string& error
       int colour = NEUTRAL;
       const int piece = pieceFromLetter(c, colour);
       if (piece == NO_PIECE) {
-        error = std::string("unknown piece letter '") + c + "' in the placement";
+        // Built piece by piece: the one-expression form trips a false overflow warning of
+        // the link-time optimiser.
+        error = "unknown piece letter '";
+        error += c;
+        error += "' in the placement";
         return false;
       }
       if (file >= 8) {

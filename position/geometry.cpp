@@ -3,10 +3,11 @@
 #include <array>
 #include <cstdlib>
 
+#include "position/bitboards.h"
 #include "position/board.h"
 
-int32_t distance[64][64];
-int32_t taxiDistance[64][64];
+int8_t distance[64][64];
+int8_t taxiDistance[64][64];
 int16_t moveBias[16384];
 uint8_t rayStep[8][64][64];
 uint8_t rayJump[8][64][64];
@@ -53,8 +54,8 @@ void buildDistanceTables() {
     for (int b = 0; b < 64; b++) {
       int dr = std::abs((a >> 3) - (b >> 3));
       int df = std::abs((a & 7) - (b & 7));
-      taxiDistance[a][b] = dr + df;
-      distance[a][b] = dr > df ? dr : df;
+      taxiDistance[a][b] = static_cast<int8_t>(dr + df);
+      distance[a][b] = static_cast<int8_t>(dr > df ? dr : df);
     }
   }
   // A move toward the four centre squares scores positive, away from them negative.
@@ -134,4 +135,5 @@ void buildMoveTables() {
       }
     }
   }
+  buildAttackSets();  // the bit-set forms of the tables above
 }

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "position/bitboards.h"
 #include "position/board.h"
 #include "position/geometry.h"
 #include "position/hashing.h"
@@ -12,6 +13,15 @@ namespace {
 inline void toggleHash(int side, int piece, int square) {
   hashKey ^= hashCodes[side][piece][square].key;
   hashCheck ^= hashCodes[side][piece][square].check;
+}
+
+inline uint64_t bitOf(int square) { return uint64_t{1} << square; }
+
+// The bit sets follow a piece of side and type between two squares (either way).
+inline void toggleBits(int side, int piece, int a, int b) {
+  const uint64_t both = bitOf(a) | bitOf(b);
+  colorBits[side] ^= both;
+  pieceBits[piece & 7] ^= both;
 }
 
 // The record entry of the move being made or taken back. A caller that plays past the
@@ -36,6 +46,8 @@ void placeCastlingPieces(int side, int a, int b, int c, int d) {
   toggleHash(side, KING, b);
   toggleHash(side, ROOK, c);
   toggleHash(side, ROOK, d);
+  toggleBits(side, KING, a, b);
+  toggleBits(side, ROOK, c, d);
 }
 
 }  // namespace
@@ -58,7 +70,7 @@ int castling(int side, int kingFrom, int kingTo, int mode) {
     if (colorAt[kingTo] != NEUTRAL || colorAt[rookTo] != NEUTRAL || colorAt[kingTo - 1] != NEUTRAL) return 0;
     const int other = side ^ 1;
     // Not out of check, not into check, not across an attacked square.
-    if (squareAttacked(kingFrom, other) || squareAttacked(kingTo, other) || squareAttacked(rookTo, other)) return 0;
+    if (attackedFrom(kingFrom, other) || attackedFrom(kingTo, other) || attackedFrom(rookTo, other)) return 0;
     return 1;
   }
   if (mode == CASTLE_MAKE) {
@@ -174,6 +186,8 @@ UndoInfo makeMove(int side, const TreeEntry& entry) {
     material[other] -= pieceValue[victim];
     if (victim == PAWN) pawnMaterial[other] -= 100;
     toggleHash(other, victim, t);
+    colorBits[other] ^= bitOf(t);
+    pieceBits[victim & 7] ^= bitOf(t);
     positionalDelta += undo.toScore;
     movedCount[t]++;
   }
@@ -185,6 +199,7 @@ UndoInfo makeMove(int side, const TreeEntry& entry) {
   pieceSquares[side][pieceSlot[f]] = t;
   pieceAt[f] = NO_PIECE;
   colorAt[f] = NEUTRAL;
+  toggleBits(side, mover, f, t);
 
   if (mover == PAWN) {
     if (t - f == 16) epSquare = f + 8;
@@ -199,6 +214,8 @@ UndoInfo makeMove(int side, const TreeEntry& entry) {
     pawnMaterial[side] -= 100;
     toggleHash(side, PAWN, f);
     toggleHash(side, promoted, f);
+    pieceBits[PAWN] ^= bitOf(t);
+    pieceBits[promoted] ^= bitOf(t);
     positionalDelta -= undo.fromScore;
   }
 
@@ -232,10 +249,13 @@ void unmakeMove(int side, const TreeEntry& entry, const UndoInfo& undo) {
     colorAt[t] = undo.capturedColor;
     pieceAt[t] = undo.capturedPiece;
     squareScore[t] = static_cast<int16_t>(undo.toScore);
+    toggleBits(side, pieceAt[f], f, t);
 
     if (flags & PROMOTE) {
       const int promoted = flags & PROMOTE_PIECE;
       pieceAt[f] = PAWN;
+      pieceBits[promoted] ^= bitOf(f);
+      pieceBits[PAWN] ^= bitOf(f);
       pawnsOnFile[side][t & 7]++;
       material[side] += 100 - pieceValue[promoted];
       pawnMaterial[side] += 100;
@@ -254,6 +274,8 @@ void unmakeMove(int side, const TreeEntry& entry, const UndoInfo& undo) {
       material[other] += pieceValue[victim];
       if (victim == PAWN) pawnMaterial[other] += 100;
       toggleHash(other, victim, t);
+      colorBits[other] ^= bitOf(t);
+      pieceBits[victim & 7] ^= bitOf(t);
       movedCount[t]--;
     }
 

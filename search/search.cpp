@@ -152,16 +152,25 @@ void leaveOneMove(int ply, int score) {
 }  // namespace
 
 int pickBest(int first, int last) {
-  int best = moveTree[first].score;
-  int found = -1;
-  for (int j = first + 1; j <= last; ++j) {
+  // The entry taken is the first one holding the highest score after entry first (9999
+  // passed over), if that score beats entry first's. The highest score is found with two
+  // independent running maxima, then its first holder.
+  constexpr int NONE = INT32_MIN;
+  auto counted = [](int j) {
     const int score = moveTree[j].score;
-    if (score > best && score != MATE_IN_ONE) {
-      best = score;
-      found = j;
-    }
+    return score == MATE_IN_ONE ? NONE : score;
+  };
+  int highEven = NONE, highOdd = NONE;
+  int j = first + 1;
+  for (; j + 1 <= last; j += 2) {
+    highEven = maximum(highEven, counted(j));
+    highOdd = maximum(highOdd, counted(j + 1));
   }
-  if (found < 0) return 0;
+  if (j <= last) highEven = maximum(highEven, counted(j));
+  const int high = maximum(highEven, highOdd);
+  if (high <= moveTree[first].score) return 0;
+  int found = first + 1;
+  while (moveTree[found].score != high) ++found;
   const TreeEntry held = moveTree[first];
   moveTree[first] = moveTree[found];
   moveTree[found] = held;

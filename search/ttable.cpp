@@ -37,10 +37,11 @@ inline uint16_t stampFor(int depth) {
 
 // The size and chain length the tables were allocated with; the options may change later.
 uint32_t tableSize = 0;
+uint64_t tableMagic = 0;  // remainderMagic(tableSize)
 int chainLength = 0;
 
 inline TableEntry* chainStart(int side) {
-  return transpositionTable[side & 1] + hashKey % tableSize;
+  return transpositionTable[side & 1] + fastRemainder(hashKey, tableMagic, tableSize);
 }
 
 inline size_t tableEntries() { return static_cast<size_t>(tableSize) + chainLength; }
@@ -74,6 +75,7 @@ void allocateTable() {
   while (ttableSize > SMALLEST_TABLE) {
     // The spare entries at the end let a probe chain run past the last index.
     tableSize = ttableSize;
+    tableMagic = remainderMagic(tableSize);
     transpositionTable[WHITE] =
         static_cast<TableEntry*>(std::calloc(tableEntries(), sizeof(TableEntry)));
     transpositionTable[BLACK] =

@@ -28,6 +28,14 @@ extern int32_t ageCountdown, agePeriod;
 extern int32_t ageBonus[AGE_BONUS_SIZE];
 extern int32_t tableHits, tableStores, tableCollisions;
 
+// value mod divisor (divisor > 0) by two multiplications instead of a division, with
+// magic = 2^64 / divisor rounded up (remainderMagic); exact for every 32-bit value.
+constexpr uint64_t remainderMagic(uint32_t divisor) { return UINT64_MAX / divisor + 1; }
+inline uint32_t fastRemainder(uint32_t value, uint64_t magic, uint32_t divisor) {
+  const uint64_t fraction = magic * value;
+  return static_cast<uint32_t>((static_cast<unsigned __int128>(fraction) * divisor) >> 64);
+}
+
 void allocateTable();
 void clearTable(int mode);  // 0: empty both tables; otherwise age them
 int probeTable(int side, int depth, int ply, int& alpha, int& beta, int& score);

@@ -1,0 +1,84 @@
+#pragma once
+// Bit sets of squares (bit s for square s) and the attack sets built from the move tables,
+// for the attack tests and the attack maps that need them fast.
+
+#include <cstdint>
+
+#include "position/board.h"
+
+using SquareSet = uint64_t;
+
+constexpr SquareSet squareBit(int square) { return SquareSet{1} << square; }
+inline int firstSquare(SquareSet set) { return __builtin_ctzll(set); }  // set not empty
+inline int squareCount(SquareSet set) { return __builtin_popcountll(set); }
+
+// Targets of a piece that does not slide, by move-table type and origin: the squares its
+// rayJump walk visits (for a pawn type its capture squares only).
+extern SquareSet jumpTargets[8][64];
+// The eight lines from a square to the edge, in the order north, east, north-east,
+// north-west (bits rise along them), then south, west, south-west, south-east.
+extern SquareSet lineFrom[8][64];
+extern uint8_t lineLength[8][64];  // squares on each of those lines
+extern SquareSet diagonalLines[64];  // the four diagonal lines together
+extern SquareSet straightLines[64];  // the rank and the file
+
+// The nearest square of a set of squares on line `direction` (set not empty).
+template <int Direction>
+inline int nearestOnLine(SquareSet set) {
+  return Direction < 4 ? __builtin_ctzll(set) : 63 - __builtin_clzll(set);
+}
+
+// Fills the tables from the move tables; buildMoveTables calls it.
+void buildAttackSets();
+
+namespace attack_detail {
+// Squares along line `direction` up to and including the first occupied one.
+template <int Direction>
+inline SquareSet lineAttack(int square, SquareSet occupied) {
+  const SquareSet line = lineFrom[Direction][square];
+  // A sentinel on the far corner stands in for an empty line: nothing lies beyond it.
+  const SquareSet blockers = line & occupied;
+  const int nearest = nearestOnLine<Direction>(blockers | (Direction < 4 ? squareBit(63) : 1));
+  return line ^ lineFrom[Direction][nearest];
+}
+}  // namespace attack_detail
+
+// Squares a bishop (rook) on square attacks over the occupied squares, each line up to
+// and including its first occupied square.
+inline SquareSet bishopAttacks(int square, SquareSet occupied) {
+  using namespace attack_detail;
+  return lineAttack<2>(square, occupied) | lineAttack<3>(square, occupied) |
+         lineAttack<6>(square, occupied) | lineAttack<7>(square, occupied);
+}
+inline SquareSet rookAttacks(int square, SquareSet occupied) {
+  using namespace attack_detail;
+  return lineAttack<0>(square, occupied) | lineAttack<1>(square, occupied) |
+         lineAttack<4>(square, occupied) | lineAttack<5>(square, occupied);
+}
+
+// Squares a piece of the type attacks from square in the current position (a pawn of the
+// side given); the same squares as the piece's walk of the move tables.
+inline SquareSet attacksOf(int type, int side, int square) {
+  const SquareSet occupied = occupiedSquares();
+  switch (type) {
+    case BISHOP: return bishopAttacks(square, occupied);
+    case ROOK: return rookAttacks(square, occupied);
+    case QUEEN: return bishopAttacks(square, occupied) | rookAttacks(square, occupied);
+    default: return jumpTargets[moveType[side][type]][square];
+  }
+}
+
+// True when a piece of side attacks square: the five tests of the attack test (pawns,
+// king, diagonals, lines, knights) answered at once.
+inline bool attackedFrom(int square, int side) {
+  const SquareSet own = colorBits[side];
+  if (jumpTargets[moveType[side ^ 1][PAWN]][square] & pieceBits[PAWN] & own) return true;
+  if (jumpTargets[KING][square] & squareBit(pieceSquares[side][0])) return true;
+  if (jumpTargets[KNIGHT][square] & pieceBits[KNIGHT] & own) return true;
+  // A slider is looked for only where one stands on a line through the square.
+  const SquareSet queens = pieceBits[QUEEN] & own;
+  const SquareSet diagonal = ((pieceBits[BISHOP] & own) | queens) & diagonalLines[square];
+  if (diagonal && (bishopAttacks(square, occupiedSquares()) & diagonal)) return true;
+  const SquareSet straight = ((pieceBits[ROOK] & own) | queens) & straightLines[square];
+  return straight && (rookAttacks(square, occupiedSquares()) & straight);
+}
