@@ -45,6 +45,7 @@ struct PositionSnapshot {
   int32_t pieceAt[64], colorAt[64], pieceSquares[2][64], pieceCount[2], pieceSlot[64];
   int32_t material[2], pawnMaterial[2], pawnsOnFile[2][8], movedCount[64], castled[2];
   int32_t epSquare, gameLength, lastIrreversible, repetitionCount[2][256];
+  uint64_t colorBits[2], pieceBits[8];
   uint32_t hashKey, hashCheck;
   Square lastDestination;
   int32_t positionalDelta;
@@ -67,6 +68,7 @@ void takeSnapshot(PositionSnapshot& s) {
   copyOver(s.pieceSlot, ::pieceSlot), copyOver(s.material, ::material);
   copyOver(s.pawnMaterial, ::pawnMaterial), copyOver(s.pawnsOnFile, ::pawnsOnFile);
   copyOver(s.movedCount, ::movedCount), copyOver(s.castled, ::castled);
+  copyOver(s.colorBits, ::colorBits), copyOver(s.pieceBits, ::pieceBits);
   copyOver(s.repetitionCount, ::repetitionCount), copyOver(s.squareScore, ::squareScore);
   copyOver(s.plyStart, ::plyStart), copyOver(s.record, ::gameRecord), copyOver(s.tree, ::moveTree);
   s.epSquare = ::epSquare, s.gameLength = ::gameLength, s.lastIrreversible = ::lastIrreversible;
@@ -81,6 +83,7 @@ void giveSnapshot(const PositionSnapshot& s) {
   copyOver(::pieceSlot, s.pieceSlot), copyOver(::material, s.material);
   copyOver(::pawnMaterial, s.pawnMaterial), copyOver(::pawnsOnFile, s.pawnsOnFile);
   copyOver(::movedCount, s.movedCount), copyOver(::castled, s.castled);
+  copyOver(::colorBits, s.colorBits), copyOver(::pieceBits, s.pieceBits);
   copyOver(::repetitionCount, s.repetitionCount), copyOver(::squareScore, s.squareScore);
   copyOver(::plyStart, s.plyStart), copyOver(::gameRecord, s.record), copyOver(::moveTree, s.tree);
   ::epSquare = s.epSquare, ::gameLength = s.gameLength, ::lastIrreversible = s.lastIrreversible;
@@ -151,7 +154,7 @@ bool findFirstPosition(const PositionSnapshot& game, FirstPosition& first) {
   copyOver(first.movedCount, game.movedCount);
   copyOver(first.castled, game.castled);
   first.epSquare = game.epSquare;
-  first.firstMover = opponentSide == BLACK ? BLACK : WHITE;
+  first.firstMover = firstMover;  // who moves first, also in a game without moves
   int32_t* pieces = first.pieceAt;
   int32_t* colors = first.colorAt;
   int32_t* moved = first.movedCount;
@@ -631,6 +634,7 @@ void applyGame(const CheckedGame& checked, const std::string& fen, const std::st
     settings.bookAllowed = 0;
     bookMissesLeft = 0;
   }
+  firstMover = side;
   for (const TreeEntry& move : checked.moves) {
     makeMove(side, move);
     if (pieceAt[move.to] == PAWN || (move.flags & (PROMOTE | CAPTURE | CASTLE))) {

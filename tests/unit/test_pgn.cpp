@@ -18,6 +18,7 @@
 #include "shell/commands.h"
 #include "shell/gamefile.h"
 #include "shell/pgn.h"
+#include "shell/program.h"
 #include "shell/san.h"
 #include "shell/settings.h"
 #include "tests/unit/fixture.h"
@@ -288,6 +289,7 @@ TEST_F(PgnTest, ASetUpPositionIsWrittenAndReadWithItsFen) {
   loadGameFrom("game.pgn");
   EXPECT_EQ(gameLength, 2);
   EXPECT_EQ(opponentSide, BLACK);
+  EXPECT_EQ(sideOnMove(), BLACK);  // the program must not answer for White a second time
   EXPECT_EQ(pieceAt[sq("e4")], PAWN);
 }
 
