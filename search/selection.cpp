@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -17,11 +16,11 @@
 #include "position/movegen.h"
 #include "search/clock.h"
 #include "search/posfile.h"
+#include "search/reporter.h"
 #include "search/search.h"
 #include "search/ttable.h"
 #include "shell/catalogue.h"
 #include "shell/notation.h"
-#include "shell/output.h"
 #include "shell/settings.h"
 
 int32_t rootScore = 0;
@@ -61,7 +60,7 @@ void setBudget(int side, int mode) {
   if (mode == CHOOSE_BACKGROUND) {
     backgroundSearch = 1;
     ResponseTime = BACKGROUND_RESPONSE_TIME;
-    std::printf("Background - Response Time: %i cs\n", BACKGROUND_RESPONSE_TIME);
+    searchReporter->backgroundBudget(BACKGROUND_RESPONSE_TIME);
     return;
   }
   backgroundSearch = 0;
@@ -87,10 +86,9 @@ void setBudget(int side, int mode) {
     const int steps = ((timeLeft[side] - ResponseTime) / 2) / AddTime;
     TCcount = steps > 5 ? 0 : 5 - steps;
   }
-  std::printf("Response Time: %i cs  Time On Clock: %i cs  AddTime: %i cs\n", ResponseTime,
-              timeLeft[side], AddTime);
   const int64_t maxTime = ResponseTime + int64_t{5 - TCcount} * AddTime;
-  std::printf("MaxTime: %i cs  TCcount: %i\n", static_cast<int32_t>(maxTime), TCcount);
+  searchReporter->moveBudget(ResponseTime, timeLeft[side], AddTime, static_cast<int32_t>(maxTime),
+                             TCcount);
 }
 
 // The evaluation names a checking piece by the last destination, so the root must have
@@ -199,11 +197,9 @@ void iterate(int side) {
       ++TCcount;
       ExtraTime = static_cast<int32_t>(std::min<int64_t>(int64_t{ExtraTime} + AddTime, INT32_MAX));
       if (backgroundSearch)
-        std::printf("Background - Response Time: %i cs\n", ResponseTime);
+        searchReporter->backgroundBudget(ResponseTime);
       else
-        std::printf(
-            "Response Time: %i cs  MaxResponseTime: %i cs  TimeOnClock: %i cs  ExtraTime: %i cs\n",
-            ResponseTime, MaxResponseTime, timeLeft[side], ExtraTime);
+        searchReporter->budgetExtended(ResponseTime, MaxResponseTime, timeLeft[side], ExtraTime);
     }
   } else {
     settings.searchStopped = 1;
@@ -229,7 +225,7 @@ void iterate(int side) {
     rootBeta = rootScore + upperMargin();
     rootAlpha = (average < rootScore ? average : rootScore) - lowerMargin() - windowSlack;
   }
-  printProgress(rootScore, rootLine, '.');
+  searchReporter->iterationFinished(rootScore, rootLine);
 }
 
 void clearMoveTexts() {
@@ -266,7 +262,7 @@ void thinkAt(int side, int mode) {
 void chooseMove(int side, int mode) {
   // Without one king a side there is no game to think about.
   if (!hasOneKingEach()) {
-    std::printf("%s\n", message(9));
+    searchReporter->kingMissing();
     settings.computerPlaysBoth = 0;
     return;
   }
@@ -277,7 +273,7 @@ void chooseMove(int side, int mode) {
   extensionGranted = 0;
   positionalDelta = 0;
   setBudget(side, mode);
-  printSearchStart(side);
+  searchReporter->searchStarted(side);
   ExtraTime = 0;
 
   // 4.-5. The search, fresh or continued.
@@ -346,7 +342,7 @@ void chooseMove(int side, int mode) {
   //     program moves for the user's side (both-sides play) the roles swap for it.
   const bool forUser = side != computerSide;
   if (forUser) std::swap(computerSide, opponentSide);
-  announceMove();
+  searchReporter->moveChosen();
   if (forUser) std::swap(computerSide, opponentSide);
   if (settings.gameOver) predictedReply = 0;
 
