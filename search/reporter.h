@@ -30,6 +30,10 @@ class SearchReporter {
   // the budget now, and the steps used.
   virtual void budgetRenewed(int32_t budget, int32_t tcCount) = 0;
   virtual void failLowBudget(int32_t budget, int32_t tcCount) = 0;
+  // The root moves of a fresh search stand in moveTree[plyStart[1] .. plyStart[2] - 1],
+  // not yet sorted nor looked up in the book. A protocol that restricts the search to some
+  // of them gives the others EXCLUDED_SCORE, which the search passes over.
+  virtual void rootMovesGenerated(int side) { (void)side; }
   // A new best root move inside an iteration: its score and line (line[1], line[2], ...
   // up to a 0); marker '+' above the window, '-' below it, '&' inside it.
   virtual void newBestMove(int score, const Move line[], char marker) = 0;

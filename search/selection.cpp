@@ -124,6 +124,7 @@ void startFreshSearch(int side, int mode) {
   plyStart[1] = 0;
   generateLegalMoves(side, 1);
   lastDestination = rootDestination(side);  // no recapture bonus at the root, but a square
+  searchReporter->rootMovesGenerated(side);
 
   bookHit = 0;
   if (settings.bookAllowed && bookMissesLeft != 0) {

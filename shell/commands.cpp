@@ -25,6 +25,7 @@
 #include "shell/output.h"
 #include "shell/program.h"
 #include "shell/settings.h"
+#include "shell/uci.h"
 
 namespace {
 
@@ -187,6 +188,8 @@ Outcome runCommand(const char* word, const CommandLine& line) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
+bool watchingForUci = false;
+
 // While the user thinks, the program plays the reply it expects and searches the position
 // behind it until input arrives; the move is then taken back.
 void thinkInBackground() {
@@ -243,6 +246,10 @@ void readCommands() {
     std::memcpy(word, start, end - start);
     word[end - start] = '\0';
 
+    if (watchingForUci) {
+      watchingForUci = false;
+      if (std::strcmp(word, "uci") == 0) runUci(true);
+    }
     if (word[0] == '!') {
       std::printf("%s\n", line);
       continue;
@@ -267,6 +274,8 @@ void readCommands() {
   if (!inputOver) std::printf("%d. %s\n", ++userMoveNumber, word);
   installInterruptHandler();
 }
+
+void watchForUciHandshake() { watchingForUci = true; }
 
 void takeBackMove() {
   const GameEntry& entry = gameRecord[gameLength];
