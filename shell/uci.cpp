@@ -604,6 +604,18 @@ bool runUciCommand(const std::string& line) {
 }
 
 void runUciSession(bool handshakePending) {
+  // A conversation starts from the start position with the options at their defaults
+  // (the table keeps its size).
+  const bool hashAllocated = options.hashAllocated;
+  options = Options{};
+  options.hashAllocated = hashAllocated;
+  setupFen = START_FEN;
+  setupMoves.clear();
+  positionValid = true;
+  uciSide = WHITE;
+  nodeLimit = 0;
+  searchMoves.clear();
+  gameClock = -1;
   quitAsked = false;
   pendingLine.clear();
   searchReporter = &uciReporter;
