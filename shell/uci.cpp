@@ -390,8 +390,10 @@ void setPosition(const std::vector<std::string>& words) {
   positionValid = buildPosition(setupFen, setupMoves);
 }
 
+constexpr int64_t NOT_GIVEN = INT64_MIN;
+
 struct GoRequest {
-  int64_t time[2] = {-1, -1}, increment[2] = {0, 0};  // ms, by colour
+  int64_t time[2] = {NOT_GIVEN, NOT_GIVEN}, increment[2] = {0, 0};  // ms, by colour
   int64_t movesToGo = 0, moveTime = -1, depth = 0, nodes = 0;
   bool infinite = false, ponder = false;
   std::vector<Move> searchMoves;
@@ -443,21 +445,22 @@ void setClock(const GoRequest& go, int side) {
     MaxResponseTime = static_cast<int32_t>(std::max<int64_t>(go.moveTime / 10, 1));
     return;
   }
+  // A clock already run out (a front end may say so) is taken as the least clock there is.
   // Without the program's clock, or with a limit of depth or nodes, only that limit (or
   // stop) ends the search.
-  if (go.time[side] < 0 || go.infinite || go.depth > 0 || go.nodes > 0) return;
+  if (go.time[side] == NOT_GIVEN || go.infinite || go.depth > 0 || go.nodes > 0) return;
   auto clockOf = [](int64_t milliseconds) {
     return static_cast<int32_t>(std::max<int64_t>(milliseconds / 10 - 100, 10));
   };
   timeControlActive = 1;
   timeLeft[side] = clockOf(go.time[side]);
-  timeLeft[side ^ 1] = go.time[side ^ 1] >= 0 ? clockOf(go.time[side ^ 1]) : timeLeft[side];
+  timeLeft[side ^ 1] = go.time[side ^ 1] != NOT_GIVEN ? clockOf(go.time[side ^ 1]) : timeLeft[side];
   currentIncrement = static_cast<int32_t>(go.increment[side] / 10);
   if (go.movesToGo > 0) {
     movesLeft[side] = static_cast<int32_t>(go.movesToGo);
   } else {
     settings.suddenDeath = 1;
-    if (gameClock < 0 || gameLength < 2) gameClock = go.time[side];
+    if (gameClock < 0 || gameLength < 2) gameClock = std::max<int64_t>(go.time[side], 0);
     const int64_t minutes = (gameClock / 1000 + 40 * (go.increment[side] / 1000)) / 60;
     const int planned = estimatedMoves[std::clamp<int64_t>(minutes, 0, 20)] - gameLength / 2;
     movesLeft[side] = std::max(planned, 15);

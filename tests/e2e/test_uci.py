@@ -199,7 +199,7 @@ class Go(unittest.TestCase):
     def test_movetime_and_clocks_answer_in_time(self):
         for go, allowed in (("go movetime 1000", 10), ("go wtime 20000 btime 20000 movestogo 20", 10),
                             ("go wtime 30000 btime 30000 winc 1000 binc 1000", 10),
-                            ("go wtime 5000 btime 60000", 6)):
+                            ("go wtime 5000 btime 60000", 6), ("go wtime -300 btime 1000", 6)):
             started = time.time()
             self.engine.send(go)
             self.legal_best(self.engine.best(timeout=PATIENCE))
