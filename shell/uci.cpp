@@ -518,6 +518,11 @@ void startGo(const std::vector<std::string>& words) {
   const int32_t bookMisses = bookMissesLeft;
   searchMoves = go.searchMoves;
   if (!searchMoves.empty()) bookMissesLeft = 0;  // the book knows nothing of the restriction
+  // After the go the book is consulted as before it, unless the restriction kept it out.
+  auto endGo = [bookMisses] {
+    if (!searchMoves.empty()) bookMissesLeft = bookMisses;
+    searchMoves.clear();
+  };
   setClock(go, side);
   clockStart = clockNow();
   elapsedTime = 0;
@@ -543,8 +548,7 @@ void startGo(const std::vector<std::string>& words) {
         uciReporter.bestMove(false, 0);
       }
       iterationDepth = 0;
-      searchMoves.clear();
-      bookMissesLeft = bookMisses;
+      endGo();
       return;
     }
   } else {
@@ -552,8 +556,7 @@ void startGo(const std::vector<std::string>& words) {
     if (go.infinite) waitForStop(false);
   }
   uciReporter.bestMove(gameLength > lengthBefore, predictedReply);
-  searchMoves.clear();
-  if (!options.ownBook) bookMissesLeft = bookMisses;
+  endGo();
 }
 
 // Lines answered while the program thinks, without stopping it.

@@ -209,6 +209,22 @@ class Go(unittest.TestCase):
         self.engine.send("go depth 4 searchmoves a2a3 h2h3")
         self.assertIn(self.engine.best().group(1), ("a2a3", "h2h3"))
 
+    def test_the_book_answers_again_after_a_restricted_search(self):
+        engine = Uci(book=True)
+        try:
+            engine.send("position startpos")
+            engine.send("go depth 3 searchmoves a2a3")
+            self.assertEqual(engine.best().group(1), "a2a3")
+            engine.send("position startpos")
+            engine.send("go depth 3")
+            engine.best()
+            # A book move is played without a search: no info line before it.
+            restricted = max(i for i, l in enumerate(engine.lines) if l.startswith("bestmove a2a3"))
+            answer = engine.lines[restricted + 1:]
+            self.assertFalse(any(l.startswith("info depth") for l in answer), answer)
+        finally:
+            engine.release()
+
     def test_infinite_waits_for_stop_and_isready_is_answered_meanwhile(self):
         # A king and pawn ending: the search would reach its depth limit at once.
         self.engine.send("position fen 8/8/8/4k3/8/8/4P3/4K3 w - - 0 1")
