@@ -5,7 +5,6 @@
 #include "search/search.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "eval/evaluate.h"
@@ -15,10 +14,10 @@
 #include "position/movegen.h"
 #include "search/clock.h"
 #include "search/posfile.h"
+#include "search/reporter.h"
 #include "search/selection.h"
 #include "search/ttable.h"
 #include "shell/catalogue.h"
-#include "shell/output.h"
 #include "shell/settings.h"
 
 uint32_t nodeCount = 0;
@@ -83,7 +82,7 @@ void failLowResponse(int side, int best) {
     if (ResponseTime + extra >= limit) extra = limit - ResponseTime;
   }
   ExtraTime = extraTimeWithin(extra);
-  std::printf("FailLow Response: %i cs  TCcount: %i\n", clampedTime(budgetNow()), TCcount);
+  searchReporter->failLowBudget(clampedTime(budgetNow()), TCcount);
 }
 
 // Step 1: every 4000 moves, look at the clock and at waiting input.
@@ -105,7 +104,7 @@ void lookAtClock() {
       ++TCcount;
       ExtraTime = extraTimeWithin(int64_t{ExtraTime} + AddTime);
       extensionGranted = 1;
-      std::printf("New Response: %i cs  TCcount: %i\n", clampedTime(budgetNow()), TCcount);
+      searchReporter->budgetRenewed(clampedTime(budgetNow()), TCcount);
     }
   }
 }
@@ -458,7 +457,7 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
           bestIndex = 0;
         }
         if (iterationDepth > 2)
-          printProgress(best, line, best > beta ? '+' : best < alpha ? '-' : '&');
+          searchReporter->newBestMove(best, line, best > beta ? '+' : best < alpha ? '-' : '&');
         checkClock(CLOCK_SEARCH);
         if (!backgroundSearch && iterationDepth > 2 && best < alpha) {
           // Only a clock can lend time: with a fixed time per move there is none to lend.

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -17,11 +16,11 @@
 #include "position/movegen.h"
 #include "search/clock.h"
 #include "search/posfile.h"
+#include "search/reporter.h"
 #include "search/search.h"
 #include "search/ttable.h"
 #include "shell/catalogue.h"
 #include "shell/notation.h"
-#include "shell/output.h"
 #include "shell/settings.h"
 
 int32_t rootScore = 0;
@@ -62,7 +61,7 @@ void setBudget(int side, int mode) {
     backgroundSearch = 1;
     budgetCeiling = INT32_MAX;  // the opponent's time: only input ends the search
     ResponseTime = BACKGROUND_RESPONSE_TIME;
-    std::printf("Background - Response Time: %i cs\n", BACKGROUND_RESPONSE_TIME);
+    searchReporter->backgroundBudget(BACKGROUND_RESPONSE_TIME);
     return;
   }
   backgroundSearch = 0;
@@ -96,10 +95,9 @@ void setBudget(int side, int mode) {
                                (budgetCeiling - ResponseTime) / AddTime);
     TCcount = steps > 5 ? 0 : 5 - steps;
   }
-  std::printf("Response Time: %i cs  Time On Clock: %i cs  AddTime: %i cs\n", ResponseTime,
-              timeLeft[side], AddTime);
   const int64_t maxTime = ResponseTime + int64_t{5 - TCcount} * AddTime;
-  std::printf("MaxTime: %i cs  TCcount: %i\n", static_cast<int32_t>(maxTime), TCcount);
+  searchReporter->moveBudget(ResponseTime, timeLeft[side], AddTime, static_cast<int32_t>(maxTime),
+                             TCcount);
 }
 
 // The evaluation names a checking piece by the last destination, so the root must have
@@ -135,6 +133,7 @@ void startFreshSearch(int side, int mode) {
   plyStart[1] = 0;
   generateLegalMoves(side, 1);
   lastDestination = rootDestination(side);  // no recapture bonus at the root, but a square
+  searchReporter->rootMovesGenerated(side);
 
   bookHit = 0;
   if (settings.bookAllowed && bookMissesLeft != 0) {
@@ -208,11 +207,9 @@ void iterate(int side) {
       ++TCcount;
       ExtraTime = extraTimeWithin(int64_t{ExtraTime} + AddTime);
       if (backgroundSearch)
-        std::printf("Background - Response Time: %i cs\n", ResponseTime);
+        searchReporter->backgroundBudget(ResponseTime);
       else
-        std::printf(
-            "Response Time: %i cs  MaxResponseTime: %i cs  TimeOnClock: %i cs  ExtraTime: %i cs\n",
-            ResponseTime, MaxResponseTime, timeLeft[side], ExtraTime);
+        searchReporter->budgetExtended(ResponseTime, MaxResponseTime, timeLeft[side], ExtraTime);
     }
   } else {
     settings.searchStopped = 1;
@@ -238,7 +235,7 @@ void iterate(int side) {
     rootBeta = rootScore + upperMargin();
     rootAlpha = (average < rootScore ? average : rootScore) - lowerMargin() - windowSlack;
   }
-  printProgress(rootScore, rootLine, '.');
+  searchReporter->iterationFinished(rootScore, rootLine);
 }
 
 void clearMoveTexts() {
@@ -280,7 +277,7 @@ void thinkAt(int side, int mode) {
 void chooseMove(int side, int mode) {
   // Without one king a side there is no game to think about.
   if (!hasOneKingEach()) {
-    std::printf("%s\n", message(9));
+    searchReporter->kingMissing();
     settings.computerPlaysBoth = 0;
     return;
   }
@@ -291,7 +288,7 @@ void chooseMove(int side, int mode) {
   extensionGranted = 0;
   positionalDelta = 0;
   setBudget(side, mode);
-  printSearchStart(side);
+  searchReporter->searchStarted(side);
   ExtraTime = 0;
 
   // 4.-5. The search, fresh or continued.
@@ -366,8 +363,8 @@ void chooseMove(int side, int mode) {
   //     program moves for the user's side (both-sides play) the roles swap for it.
   const bool forUser = side != computerSide;
   if (forUser) std::swap(computerSide, opponentSide);
-  announceMove();
-  if (resigns) announceResignation(side);
+  searchReporter->moveChosen();
+  if (resigns) searchReporter->resigned(side);
   if (forUser) std::swap(computerSide, opponentSide);
   if (settings.gameOver) predictedReply = 0;
 

@@ -26,6 +26,7 @@
 #include "shell/output.h"
 #include "shell/program.h"
 #include "shell/settings.h"
+#include "shell/uci.h"
 
 int32_t frontEndAttached = 0;
 
@@ -235,6 +236,8 @@ bool standsOnBoard(const PonderedPosition& pondered) {
          pondered.length == gameLength && pondered.side == computerSide;
 }
 
+bool watchingForUci = false;
+
 // While the user thinks, the program plays the reply it expects and searches the position
 // behind it until input arrives; the move is then taken back.
 PonderedPosition thinkInBackground() {
@@ -300,6 +303,10 @@ void readCommands() {
     std::memcpy(word, start, end - start);
     word[end - start] = '\0';
 
+    if (watchingForUci) {
+      watchingForUci = false;
+      if (std::strcmp(word, "uci") == 0) runUci(true);
+    }
     if (word[0] == '!') {
       std::printf("%s\n", line);
       continue;
@@ -330,6 +337,8 @@ void readCommands() {
   if (!inputOver) std::printf("%d. %s\n", ++userMoveNumber, word);
   installInterruptHandler();
 }
+
+void watchForUciHandshake() { watchingForUci = true; }
 
 void takeBackMove() {
   const GameEntry& entry = gameRecord[gameLength];

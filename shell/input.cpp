@@ -1,6 +1,7 @@
 #include "shell/input.h"
 
 #include <cerrno>
+#include <cstring>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -20,6 +21,8 @@ int bytesUnread() {
   int bytes = 0;
   return ioctl(inputDescriptor, FIONREAD, &bytes) == 0 ? bytes : -1;
 }
+
+WaitingLineFilter waitingLineFilter = nullptr;
 
 // Makes at least one byte available; false at the end of input.
 bool fill() {
@@ -80,7 +83,70 @@ bool readWord(char* word, int size) {
   return true;
 }
 
+bool readLongLine(std::string& line, size_t maxLength) {
+  line.clear();
+  int c = nextChar();
+  if (c < 0) return false;
+  while (c >= 0 && c != '\n') {
+    if (line.size() < maxLength) line += static_cast<char>(c);
+    c = nextChar();
+  }
+  return true;
+}
+
+namespace {
+
+bool pipeReadable() {
+  pollfd request{inputDescriptor, POLLIN, 0};
+  if (poll(&request, 1, 0) <= 0) return false;  // a failing check counts as none
+  return (request.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+// Appends what the pipe holds now behind the read-ahead, without waiting; false when the
+// buffer is full or nothing came.
+bool readMoreNow() {
+  if (endOfInput || !pipeReadable()) return false;
+  if (bufferStart > 0) {
+    std::memmove(buffer, buffer + bufferStart, bufferEnd - bufferStart);
+    bufferEnd -= bufferStart;
+    bufferStart = 0;
+  }
+  if (bufferEnd >= static_cast<int>(sizeof buffer)) return false;
+  for (;;) {
+    ssize_t n = read(inputDescriptor, buffer + bufferEnd, sizeof buffer - bufferEnd);
+    if (n > 0) {
+      bufferEnd += static_cast<int>(n);
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    endOfInput = true;
+    return false;
+  }
+}
+
+// Hands the complete lines at the front of the read-ahead to the filter while it takes
+// them; true when a line (or the end of input) is left waiting.
+bool filteredInputWaiting() {
+  for (;;) {
+    const char* start = buffer + bufferStart;
+    const char* newline =
+        static_cast<const char*>(std::memchr(start, '\n', bufferEnd - bufferStart));
+    if (newline == nullptr) {
+      if (readMoreNow()) continue;
+      if (bufferStart < bufferEnd)  // an unfinished line waits only when nothing can follow
+        return endOfInput || (bufferStart == 0 && bufferEnd >= static_cast<int>(sizeof buffer));
+      return endOfInput;
+    }
+    const std::string line(start, newline);
+    if (!waitingLineFilter(line)) return true;
+    bufferStart += static_cast<int>(newline - start) + 1;
+  }
+}
+
+}  // namespace
+
 bool inputWaiting() {
+  if (waitingLineFilter != nullptr) return filteredInputWaiting();
   if (bufferStart < bufferEnd) return true;
   if (endCountsAsWaiting && inputClosed()) return true;
   return !endOfInput && bytesUnread() > 0;  // a failing check counts as none
@@ -96,6 +162,8 @@ bool inputClosed() {
 }
 
 void countEndOfInputAsWaiting(bool counts) { endCountsAsWaiting = counts; }
+
+void setWaitingLineFilter(WaitingLineFilter filter) { waitingLineFilter = filter; }
 
 bool inputEnded() { return endOfInput && bufferStart >= bufferEnd; }
 

@@ -13,6 +13,7 @@
 #include "position/movegen.h"
 #include "search/clock.h"
 #include "search/posfile.h"
+#include "search/reporter.h"
 #include "search/search.h"
 #include "search/selection.h"
 #include "search/ttable.h"
@@ -112,7 +113,46 @@ void readShort(SettingReader& reader, const char* prompt, int16_t& setting) {
   if (reader.read(prompt, SHRT_MIN, SHRT_MAX, value)) setting = static_cast<int16_t>(value);
 }
 
+// The console's and the graphical front ends' view of the thinking: the timing log lines
+// always, the progress lines and statistics when thinking output is on, the announcement.
+class ConsoleReporter final : public SearchReporter {
+ public:
+  void kingMissing() override { std::printf("%s\n", message(9)); }
+  void moveBudget(int32_t responseTime, int32_t timeOnClock, int32_t addTime, int32_t maxTime,
+                  int32_t tcCount) override {
+    std::printf("Response Time: %i cs  Time On Clock: %i cs  AddTime: %i cs\n", responseTime,
+                timeOnClock, addTime);
+    std::printf("MaxTime: %i cs  TCcount: %i\n", maxTime, tcCount);
+  }
+  void backgroundBudget(int32_t responseTime) override {
+    std::printf("Background - Response Time: %i cs\n", responseTime);
+  }
+  void searchStarted(int side) override { printSearchStart(side); }
+  void budgetExtended(int32_t responseTime, int32_t maxResponseTime, int32_t timeOnClock,
+                      int32_t extraTime) override {
+    std::printf("Response Time: %i cs  MaxResponseTime: %i cs  TimeOnClock: %i cs  ExtraTime: %i cs\n",
+                responseTime, maxResponseTime, timeOnClock, extraTime);
+  }
+  void budgetRenewed(int32_t budget, int32_t tcCount) override {
+    std::printf("New Response: %i cs  TCcount: %i\n", budget, tcCount);
+  }
+  void failLowBudget(int32_t budget, int32_t tcCount) override {
+    std::printf("FailLow Response: %i cs  TCcount: %i\n", budget, tcCount);
+  }
+  void newBestMove(int score, const Move line[], char marker) override {
+    printProgress(score, line, marker);
+  }
+  void iterationFinished(int score, const Move line[]) override { printProgress(score, line, '.'); }
+  void moveChosen() override { announceMove(); }
+  void resigned(int side) override { announceResignation(side); }
+};
+
+ConsoleReporter consoleReporter;
+
 }  // namespace
+
+SearchReporter* searchReporter = &consoleReporter;
+SearchReporter& consoleSearchReporter() { return consoleReporter; }
 
 void printBoard() {
   std::fputs("\n", stdout);

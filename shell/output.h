@@ -3,6 +3,10 @@
 
 #include "position/types.h"
 
+class SearchReporter;
+// The reporter of the console and of the graphical front ends, installed at start.
+SearchReporter& consoleSearchReporter();
+
 void printBoard();
 void printStatus();
 void printSearchStart(int side);

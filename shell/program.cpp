@@ -25,6 +25,7 @@
 #include "shell/commands.h"
 #include "shell/datafolder.h"
 #include "shell/settings.h"
+#include "shell/uci.h"
 
 namespace {
 
@@ -126,6 +127,7 @@ StartAction readOptions(int argc, char** argv, int first, StartOptions& options,
         options.windowGiven = true;
         ++i;
         continue;
+      case 'u': options.uci = true; ++i; continue;
       case 't': return act(StartAction::ListPositionFile);
       case 'v': return act(StartAction::ShowVersion);
       default:
@@ -283,7 +285,7 @@ int runProgram(int argc, char** argv) {
   // 8. Every line reaches a front end on a pipe at once.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   userMoveNumber = computerMoveNumber = 0;
-  printMessage(43);
+  if (!options.uci) printMessage(43);  // a UCI front end expects only its protocol's lines
 
   // 9.-10. Tables, then the first game.
   buildMoveTables();
@@ -300,6 +302,9 @@ int runProgram(int argc, char** argv) {
 
   // 12.-13. The position file, then play.
   openPositionFile();
+  if (!settings.quitRequested && options.uci) runUci(false);
+  // A front end whose first line is uci speaks that protocol for the rest of the run.
+  watchForUciHandshake();
   if (!settings.quitRequested) runMainLoop();
   closePositionFile();
   exitProgram();

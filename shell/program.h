@@ -13,6 +13,7 @@ struct StartOptions {
   bool threatGiven = false, evalGiven = false, pvsGiven = false, windowGiven = false;
   int32_t threat = 1, evalSwitch = 1, pvs = 0;
   int32_t window = 50;  // -xN
+  bool uci = false;  // -u: the universal chess interface from the start
 };
 
 // What the options ask start-up to do next. Every action but Play ends the process.

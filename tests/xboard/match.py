@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Plays a match of Velmarch against HoiChess under xboard -noGUI and reports what went wrong.
 
-    match.py [--games N] [--minutes M] [--moves K] [--increment S] [--keep DIR] BINARY SOURCE_DIR
+    match.py [--games N] [--minutes M] [--moves K] [--increment S] [--keep DIR] [--uci] BINARY SOURCE_DIR
+
+With --uci the program speaks the universal chess interface through Debian's polyglot (the
+bridge from UCI to xboard's protocol), started without options so that its first line, uci,
+chooses the protocol; polyglot's log of every UCI line is kept as polyglot.log.
 
 Prints the score and every illegal move, crash, protocol error and loss on time found in
 xboard's debug file and the PGN file, and the program's resident size after each game.
@@ -26,6 +30,7 @@ import time
 
 XBOARD = "/usr/games/xboard"
 HOICHESS = "/usr/games/hoichess"
+POLYGLOT = "/usr/games/polyglot"
 OURS = "Velmarch"
 
 # Fault kinds, in the order they are reported.
@@ -42,9 +47,10 @@ NORMAL_ENDINGS = ("checkmate", "mate", "stalemate", "repetition", "50-move", "50
                   "insufficient", "resign", "draw", "material")
 
 
-def tools_missing():
-    """The first of xboard, HoiChess and xvfb-run that is not installed, or None."""
-    for tool in (XBOARD, HOICHESS, shutil.which("xvfb-run")):
+def tools_missing(uci=False):
+    """The first of xboard, HoiChess, xvfb-run (and polyglot for UCI) that is not installed,
+    or None."""
+    for tool in (XBOARD, HOICHESS, shutil.which("xvfb-run")) + ((POLYGLOT,) if uci else ()):
         if not tool or not os.path.exists(tool):
             return tool or "xvfb-run"
     return None
@@ -257,7 +263,7 @@ def debug_faults(debug_lines):
     return faults, notes
 
 
-def play_match(binary, source, games, minutes, moves, increment, work, display=None):
+def play_match(binary, source, games, minutes, moves, increment, work, display=None, uci=False):
     """Plays one match in its own directory work; returns a dict with the games (white,
     black, result, comment), the resident size of the engine after each game (KiB), the
     engine processes seen, the faults (game, kind, text), the notes (game, text), the score
@@ -276,9 +282,13 @@ def play_match(binary, source, games, minutes, moves, increment, work, display=N
         if os.path.exists(stale):
             os.remove(stale)
 
+    first = binary
+    if uci:
+        first = "%s -noini -ec %s -ed %s -log true -lf %s" % (
+            POLYGLOT, binary, engine_dir, os.path.join(work, "polyglot.log"))
     command = ["xvfb-run", "-a"] + (["-n", str(display)] if display is not None else [])
     command += [XBOARD, "-noGUI", "-saveSettingsOnExit", "false",
-                "-fcp", binary, "-fd", engine_dir,
+                "-fcp", first, "-fd", engine_dir,
                 "-scp", HOICHESS + " -x", "-sd", work,
                 "-mg", str(games), "-tc", str(minutes), "-mps", str(moves),
                 "-sgf", pgn, "-debug", "-nameOfDebugFile", debug]
@@ -361,17 +371,18 @@ def main():
     parser.add_argument("--moves", type=int, default=40)
     parser.add_argument("--increment", help="seconds per move (xboard then ignores --moves)")
     parser.add_argument("--keep", help="directory to keep the PGN and debug files in")
+    parser.add_argument("--uci", action="store_true", help="speak UCI through polyglot")
     parser.add_argument("binary")
     parser.add_argument("source")
     args = parser.parse_args()
 
-    missing = tools_missing()
+    missing = tools_missing(args.uci)
     if missing:
         print("xboard match skipped: %s is not installed" % missing)
         return 77
     work = args.keep or tempfile.mkdtemp(prefix="velmarch-xboard-")
     match = play_match(args.binary, args.source, args.games, args.minutes, args.moves,
-                       args.increment, work)
+                       args.increment, work, uci=args.uci)
     wins, losses, draws = tally(match["games"])
     print("xboard match: %d games, Velmarch %d wins, %d losses, %d draws%s" %
           (len(match["games"]), wins, losses, draws,

@@ -1,0 +1,650 @@
+// The Universal Chess Interface. A front end sets up each position from the start or a FEN
+// with the moves played since, then asks for a move with go; the program answers with info
+// lines while it thinks and a bestmove line at the end. The moves are played into the game
+// record, so repetitions and the fifty-move count are seen as in a game at the console.
+// The clock of a go is set up as the protocol of graphical front ends sets it (a control
+// of movestogo moves, an increment, sudden death), so the same budget rules plan the move.
+
+#include "shell/uci.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+#include "position/board.h"
+#include "position/fen.h"
+#include "position/makemove.h"
+#include "position/movegen.h"
+#include "search/clock.h"
+#include "search/posfile.h"
+#include "search/reporter.h"
+#include "search/search.h"
+#include "search/selection.h"
+#include "search/ttable.h"
+#include "shell/input.h"
+#include "shell/output.h"
+#include "shell/program.h"
+#include "shell/settings.h"
+
+namespace {
+
+constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+constexpr size_t MAX_COMMAND_LENGTH = 1 << 17;  // a full game record's moves take some 60 KB
+constexpr int32_t DEFAULT_DEPTH = 34;
+constexpr int32_t MAX_GO_DEPTH = 100;
+constexpr int MIN_HASH_MB = 1, MAX_HASH_MB = 1024, DEFAULT_HASH_MB = 1;
+constexpr int MAX_CONTEMPT = 1000;
+constexpr int RANDOM_AMPLITUDE = 5;
+constexpr int64_t MAX_CLOCK_MS = MAX_CLOCK_SETTING * 10;
+
+// ---- The options a front end can set ------------------------------------------------------
+
+struct Options {
+  int hashMegabytes = DEFAULT_HASH_MB;
+  bool hashAllocated = false;  // the table has the size of hashMegabytes
+  bool ownBook = true;
+  int contempt = 0;
+  bool randomPlay = false;
+  bool positionFile = true;
+};
+Options options;
+
+// ---- The state of the conversation --------------------------------------------------------
+
+// The position as the front end last set it: rebuilt for every go, since a move the
+// program played on the board is not part of it until the front end sends it back.
+std::string setupFen = START_FEN;
+std::vector<std::string> setupMoves;
+bool positionValid = true;
+int uciSide = WHITE;  // the side to move in the position
+
+uint32_t nodeLimit = 0;  // 0: none
+std::vector<Move> searchMoves;  // from << 8 | to with the promotion piece << 16; empty: all
+int64_t gameClock = -1;  // ms on the program's clock at its first go of a game
+bool quitAsked = false;
+std::string pendingLine;  // a command that ended a wait for stop; read next
+
+std::string lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::vector<std::string> wordsOf(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// Outside text echoed in an info string: printable characters only, and not too many.
+std::string printable(const std::string& text) {
+  std::string shown;
+  for (char c : text.substr(0, 60)) shown += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
+  return shown;
+}
+
+void infoString(const std::string& text) { std::printf("info string %s\n", text.c_str()); }
+
+// A number of a go or setoption command; false for no number or one out of the range.
+bool readNumber(const std::string& text, int64_t low, int64_t high, int64_t& value) {
+  if (text.empty() || text.size() > 19) return false;
+  char* end = nullptr;
+  const long long number = std::strtoll(text.c_str(), &end, 10);
+  if (*end != '\0') return false;
+  value = std::clamp<int64_t>(number, low, high);
+  return true;
+}
+
+// ---- Moves ---------------------------------------------------------------------------------
+
+int promotionPiece(char letter) {
+  switch (letter) {
+    case 'q': return QUEEN;
+    case 'r': return ROOK;
+    case 'b': return BISHOP;
+    case 'n': return KNIGHT;
+    default: return NO_PIECE;
+  }
+}
+
+// The move of a UCI text (e2e4, e7e8q) as from << 8 | to with the promotion piece << 16;
+// -1 when the text names no move.
+int64_t parseMoveText(const std::string& text) {
+  if (text.size() != 4 && text.size() != 5) return -1;
+  for (int i = 0; i < 4; i += 2)
+    if (text[i] < 'a' || text[i] > 'h' || text[i + 1] < '1' || text[i + 1] > '8') return -1;
+  const int from = makeSquare(text[1] - '1', text[0] - 'a');
+  const int to = makeSquare(text[3] - '1', text[2] - 'a');
+  const int promoted = text.size() == 5 ? promotionPiece(text[4]) : NO_PIECE;
+  if (text.size() == 5 && promoted == NO_PIECE) return -1;
+  return int64_t{promoted} << 16 | makeMoveCode(from, to);
+}
+
+bool entryIs(const TreeEntry& entry, int64_t move) {
+  const int promoted = static_cast<int>(move >> 16);
+  if (makeMoveCode(entry.from, entry.to) != (move & 0xffff)) return false;
+  return (entry.flags & PROMOTE) ? (entry.flags & PROMOTE_PIECE) == promoted : promoted == 0;
+}
+
+// The legal move of side that the text names, generated at ply 2 (the root list at ply 1
+// is left alone); false when there is none.
+bool findLegalMove(int side, int64_t move, TreeEntry& found) {
+  if (move < 0) return false;
+  generateLegalMoves(side, 2);
+  for (int i = plyStart[2]; i < plyStart[3]; ++i) {
+    if (entryIs(moveTree[i], move)) {
+      found = moveTree[i];
+      return true;
+    }
+  }
+  return false;
+}
+
+// Plays a legal move into the game record, as a typed move is played.
+bool playMove(int side, const std::string& text) {
+  TreeEntry entry{};
+  if (!findLegalMove(side, parseMoveText(text), entry)) return false;
+  const UndoInfo undo = makeMove(side, entry);
+  if (squareAttacked(pieceSquares[side][0], side ^ 1)) {
+    unmakeMove(side, entry, undo);
+    return false;
+  }
+  if (pieceAt[entry.to] == PAWN || (entry.flags & (PROMOTE | CAPTURE | CASTLE))) {
+    lastIrreversible = gameLength;
+    clearRepetitionCounts();
+  }
+  GameEntry& record = gameRecord[gameLength];
+  record.score = 0;
+  record.depth = 0;
+  record.nodes = 0;
+  record.time = 0;
+  return true;
+}
+
+// Sets up the position of a position command; false (with the reason told) when the FEN is
+// refused or a move is not legal, the board then being what it is.
+bool buildPosition(const std::string& fen, const std::vector<std::string>& moves) {
+  int side = WHITE;
+  std::string error;
+  plyStart[1] = plyStart[2] = 0;  // the moves are looked up at ply 2; no search to continue
+  if (!setupFromFen(fen, side, error)) {
+    infoString("position refused: " + error);
+    return false;
+  }
+  firstMover = side;
+  for (const std::string& move : moves) {
+    if (gameLength >= MAX_GAME_MOVES) {
+      infoString("position refused: more moves than a game record holds");
+      return false;
+    }
+    if (!playMove(side, move)) {
+      infoString("position refused: illegal move " + printable(move));
+      return false;
+    }
+    side ^= 1;
+  }
+  uciSide = side;
+  settings.gameOver = 0;
+  settings.kingCaptured = 0;
+  settings.bookAllowed = fen == START_FEN ? 1 : 0;
+  iterationDepth = 0;
+  return true;
+}
+
+// The promotion a line move makes, found on a scratch board that follows the line: the
+// search keeps only the squares of the moves behind the first, and a pawn reaching the
+// last rank is taken to become a queen.
+class LineBoard {
+ public:
+  LineBoard() { std::copy(std::begin(pieceAt), std::end(pieceAt), pieces_); }
+  std::string play(Move move) {
+    const int from = moveFrom(move), to = moveTo(move);
+    int promoted = NO_PIECE;
+    if (pieces_[from] == PAWN && (rankOf(to) == 0 || rankOf(to) == 7)) promoted = QUEEN;
+    pieces_[to] = promoted != NO_PIECE ? promoted : pieces_[from];
+    pieces_[from] = NO_PIECE;
+    return uciMoveText(from, to, promoted);
+  }
+
+ private:
+  int32_t pieces_[64];
+};
+
+bool isLegalFor(int side, Move move) {
+  TreeEntry found{};
+  const int from = moveFrom(move), to = moveTo(move);
+  const bool promotes = pieceAt[from] == PAWN && (rankOf(to) == 0 || rankOf(to) == 7);
+  return findLegalMove(side, int64_t{promotes ? QUEEN : NO_PIECE} << 16 | (move & 0x3f3f), found);
+}
+
+// ---- The reporter --------------------------------------------------------------------------
+
+// Mate in moves from the side to move: positive when it mates, negative when it is mated.
+int mateInMoves(int score) {
+  return score > 0 ? (10000 - score + 1) / 2 : -((10000 + score) / 2);
+}
+
+class UciReporter final : public SearchReporter {
+ public:
+  void kingMissing() override { infoString("the position has not one king a side"); }
+  void moveBudget(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+  void backgroundBudget(int32_t) override {}
+  void searchStarted(int) override { installInterruptHandler(); }
+  void budgetExtended(int32_t, int32_t, int32_t, int32_t) override {}
+  void budgetRenewed(int32_t, int32_t) override {}
+  void failLowBudget(int32_t, int32_t) override {}
+  void rootMovesGenerated(int) override { excludeRootMoves(); }
+  void newBestMove(int score, const Move line[], char marker) override {
+    printInfo(score, line, marker == '+' ? " lowerbound" : marker == '-' ? " upperbound" : "");
+    applyNodeLimit();
+  }
+  void iterationFinished(int score, const Move line[]) override {
+    printInfo(score, line, "");
+    applyNodeLimit();
+  }
+  void moveChosen() override {}
+  void resigned(int) override { infoString("the game record is full"); }
+
+  // The answer to a go: the move of moveTree[0] (none when the side has no legal move),
+  // and the reply expected when it was played and the reply is legal.
+  void bestMove(bool played, Move reply) {
+    const TreeEntry& best = moveTree[0];
+    std::string text = "0000";
+    if (best.from != best.to)
+      text = uciMoveText(best.from, best.to, (best.flags & PROMOTE) ? best.flags & PROMOTE_PIECE : 0);
+    if (played && reply != 0 && isLegalFor(uciSide ^ 1, reply)) {
+      LineBoard board;
+      std::printf("bestmove %s ponder %s\n", text.c_str(), board.play(reply).c_str());
+    } else {
+      std::printf("bestmove %s\n", text.c_str());
+    }
+  }
+
+ private:
+  static void printInfo(int score, const Move line[], const char* bound) {
+    checkClock(CLOCK_REFRESH);
+    const int64_t milliseconds = int64_t{elapsedTime} * 10;
+    const int64_t perSecond = elapsedTime > 0 ? int64_t{nodeCount} * 100 / elapsedTime : 0;
+    char scoreText[32];
+    if (score > MATE_SCORE_LIMIT || score < -MATE_SCORE_LIMIT)
+      std::snprintf(scoreText, sizeof scoreText, "mate %d", mateInMoves(score));
+    else
+      std::snprintf(scoreText, sizeof scoreText, "cp %d", score);
+    std::printf("info depth %d score %s%s nodes %lu nps %lld time %lld pv", iterationDepth,
+                scoreText, bound, static_cast<unsigned long>(nodeCount),
+                static_cast<long long>(perSecond), static_cast<long long>(milliseconds));
+    LineBoard board;
+    for (int i = 1; i < LINE_SIZE && line[i] != 0; ++i) std::printf(" %s", board.play(line[i]).c_str());
+    std::fputs("\n", stdout);
+  }
+  static void applyNodeLimit() {
+    if (nodeLimit != 0 && nodeCount >= nodeLimit) settings.searchStopped = 1;
+  }
+  static void excludeRootMoves() {
+    if (searchMoves.empty()) return;
+    for (int i = plyStart[1]; i < plyStart[2]; ++i) {
+      TreeEntry& entry = moveTree[i];
+      const bool asked = std::any_of(searchMoves.begin(), searchMoves.end(),
+                                     [&entry](Move m) { return entryIs(entry, m); });
+      if (!asked) entry.score = EXCLUDED_SCORE;
+    }
+  }
+};
+
+UciReporter uciReporter;
+
+// ---- Commands ------------------------------------------------------------------------------
+
+void handshake() {
+  std::printf("id name Velmarch %s.%s\n", VERSION_STRING, PATCH_LEVEL);
+  std::fputs("id author the Velmarch developers\n", stdout);
+  std::printf("option name Hash type spin default %d min %d max %d\n", DEFAULT_HASH_MB, MIN_HASH_MB,
+              MAX_HASH_MB);
+  std::fputs("option name Clear Hash type button\n", stdout);
+  std::fputs("option name Ponder type check default false\n", stdout);
+  std::fputs("option name OwnBook type check default true\n", stdout);
+  std::printf("option name Contempt type spin default 0 min %d max %d\n", -MAX_CONTEMPT,
+              MAX_CONTEMPT);
+  std::fputs("option name Random type check default false\n", stdout);
+  std::fputs("option name Position File type check default true\n", stdout);
+  std::fputs("uciok\n", stdout);
+}
+
+void resizeTable(int megabytes) {
+  const uint64_t entries = uint64_t{static_cast<uint64_t>(megabytes)} * 1024 * 1024 /
+                           (2 * sizeof(TableEntry));
+  ttableSize = static_cast<uint32_t>(std::clamp<uint64_t>(entries, 8001, uint64_t{1} << 30));
+  allocateTable();
+  clearTable(0);
+  options.hashAllocated = true;
+}
+
+bool readSwitch(const std::string& value, bool& setting) {
+  const std::string word = lowered(value);
+  if (word != "true" && word != "false") return false;
+  setting = word == "true";
+  return true;
+}
+
+void setOption(const std::vector<std::string>& words) {
+  // setoption name <name, maybe of several words> [value <value>]
+  std::string name, value;
+  bool inValue = false;
+  for (size_t i = 1; i < words.size(); ++i) {
+    if (i == 1 && words[i] == "name") continue;
+    if (!inValue && words[i] == "value") {
+      inValue = true;
+      continue;
+    }
+    std::string& part = inValue ? value : name;
+    part += (part.empty() ? "" : " ") + words[i];
+  }
+  const std::string key = lowered(name);
+  int64_t number = 0;
+  bool flag = false;
+  if (key == "hash" && readNumber(value, MIN_HASH_MB, MAX_HASH_MB, number)) {
+    options.hashMegabytes = static_cast<int>(number);
+    resizeTable(options.hashMegabytes);
+  } else if (key == "clear hash") {
+    clearTable(0);
+  } else if (key == "ponder" && readSwitch(value, flag)) {
+    // The front end decides when to ponder; nothing to set here.
+  } else if (key == "ownbook" && readSwitch(value, flag)) {
+    options.ownBook = flag;
+    if (flag) bookMissesLeft = 8;
+  } else if (key == "contempt" && readNumber(value, -MAX_CONTEMPT, MAX_CONTEMPT, number)) {
+    options.contempt = static_cast<int>(number);
+  } else if (key == "random" && readSwitch(value, flag)) {
+    options.randomPlay = flag;
+  } else if (key == "position file" && readSwitch(value, flag)) {
+    options.positionFile = flag;
+    if (!flag) closePositionFile();
+    if (flag && positionFile == nullptr) openPositionFile();
+  } else {
+    infoString("option refused: " + printable(name) + (value.empty() ? "" : " = " + printable(value)));
+  }
+}
+
+void setPosition(const std::vector<std::string>& words) {
+  std::string fen;
+  std::vector<std::string> moves;
+  size_t i = 1;
+  if (i < words.size() && words[i] == "startpos") {
+    fen = START_FEN;
+    ++i;
+  } else if (i < words.size() && words[i] == "fen") {
+    for (++i; i < words.size() && words[i] != "moves"; ++i) fen += (fen.empty() ? "" : " ") + words[i];
+  } else {
+    infoString("position refused: startpos or fen expected");
+    positionValid = false;
+    return;
+  }
+  if (i < words.size() && words[i] == "moves")
+    for (++i; i < words.size(); ++i) moves.push_back(words[i]);
+  else if (i < words.size())
+    infoString("ignored after the position: " + printable(words[i]));
+  setupFen = fen;
+  setupMoves = moves;
+  positionValid = buildPosition(setupFen, setupMoves);
+}
+
+constexpr int64_t NOT_GIVEN = INT64_MIN;
+
+struct GoRequest {
+  int64_t time[2] = {NOT_GIVEN, NOT_GIVEN}, increment[2] = {0, 0};  // ms, by colour
+  int64_t movesToGo = 0, moveTime = -1, depth = 0, nodes = 0;
+  bool infinite = false, ponder = false;
+  std::vector<Move> searchMoves;
+};
+
+GoRequest readGo(const std::vector<std::string>& words) {
+  GoRequest go;
+  auto number = [&words](size_t& i, int64_t low, int64_t high, int64_t& value) {
+    if (i + 1 < words.size() && readNumber(words[i + 1], low, high, value))
+      ++i;
+    else
+      infoString("go: a number expected after " + words[i]);
+  };
+  for (size_t i = 1; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word == "wtime") number(i, -MAX_CLOCK_MS, MAX_CLOCK_MS, go.time[WHITE]);
+    else if (word == "btime") number(i, -MAX_CLOCK_MS, MAX_CLOCK_MS, go.time[BLACK]);
+    else if (word == "winc") number(i, 0, MAX_INCREMENT_SECONDS * 1000, go.increment[WHITE]);
+    else if (word == "binc") number(i, 0, MAX_INCREMENT_SECONDS * 1000, go.increment[BLACK]);
+    else if (word == "movestogo") number(i, 0, MAX_PERIOD_MOVES, go.movesToGo);
+    else if (word == "movetime") number(i, 0, MAX_CLOCK_MS, go.moveTime);
+    else if (word == "depth") number(i, 1, MAX_GO_DEPTH, go.depth);
+    else if (word == "nodes") number(i, 1, UINT32_MAX, go.nodes);
+    else if (word == "infinite") go.infinite = true;
+    else if (word == "ponder") go.ponder = true;
+    else if (word == "mate") { int64_t ignored = 0; number(i, 0, 1000, ignored); }
+    else if (word == "searchmoves") {
+      while (i + 1 < words.size() && parseMoveText(words[i + 1]) >= 0)
+        go.searchMoves.push_back(static_cast<Move>(parseMoveText(words[++i])));
+    } else {
+      infoString("go: ignored " + printable(word));
+    }
+  }
+  return go;
+}
+
+// The clock of a go, set as the graphical front ends' protocol sets it with its level, time
+// and otim commands: a clock a second short of what it says, the increment, and the moves
+// to the next control, or for a game without one the moves planned by the game's length.
+void setClock(const GoRequest& go, int side) {
+  depth = go.depth > 0 ? static_cast<int32_t>(go.depth) : DEFAULT_DEPTH;
+  nodeLimit = static_cast<uint32_t>(go.nodes);
+  timeControlActive = 0;
+  MaxResponseTime = 0;
+  singleMovePeriod = 0;
+  settings.suddenDeath = 0;
+  currentIncrement = 0;
+  if (go.moveTime >= 0) {
+    MaxResponseTime = static_cast<int32_t>(std::max<int64_t>(go.moveTime / 10, 1));
+    return;
+  }
+  // A clock already run out (a front end may say so) is taken as the least clock there is.
+  // Without the program's clock, or with a limit of depth or nodes, only that limit (or
+  // stop) ends the search.
+  if (go.time[side] == NOT_GIVEN || go.infinite || go.depth > 0 || go.nodes > 0) return;
+  auto clockOf = [](int64_t milliseconds) {
+    return static_cast<int32_t>(std::max<int64_t>(milliseconds / 10 - 100, 10));
+  };
+  timeControlActive = 1;
+  timeLeft[side] = clockOf(go.time[side]);
+  timeLeft[side ^ 1] = go.time[side ^ 1] != NOT_GIVEN ? clockOf(go.time[side ^ 1]) : timeLeft[side];
+  currentIncrement = static_cast<int32_t>(go.increment[side] / 10);
+  if (go.movesToGo > 0) {
+    movesLeft[side] = static_cast<int32_t>(go.movesToGo);
+  } else {
+    settings.suddenDeath = 1;
+    if (gameClock < 0 || gameLength < 2) gameClock = std::max<int64_t>(go.time[side], 0);
+    const int64_t minutes = (gameClock / 1000 + 40 * (go.increment[side] / 1000)) / 60;
+    const int planned = estimatedMoves[std::clamp<int64_t>(minutes, 0, 20)] - gameLength / 2;
+    movesLeft[side] = std::max(planned, 15);
+  }
+  movesLeft[side ^ 1] = movesLeft[side];
+}
+
+void applyOptions() {
+  contempt = static_cast<int16_t>(options.contempt);
+  randomMode = options.randomPlay ? RANDOM_AMPLITUDE : 0;
+  if (!options.ownBook) bookMissesLeft = 0;
+}
+
+// Waits for the end of an infinite search or of pondering: isready is answered, stop and
+// ponderhit end the wait (true for ponderhit), so does quit; any other command ends it too
+// and is run after the answer.
+bool waitForStop(bool pondering) {
+  std::string line;
+  for (;;) {
+    if (!readLongLine(line, MAX_COMMAND_LENGTH)) {
+      quitAsked = true;
+      return false;
+    }
+    const std::vector<std::string> words = wordsOf(line);
+    if (words.empty()) continue;
+    if (words[0] == "isready") {
+      std::fputs("readyok\n", stdout);
+    } else if (words[0] == "ponderhit") {
+      if (pondering) return true;
+    } else if (words[0] == "stop") {
+      return false;
+    } else if (words[0] == "quit") {
+      quitAsked = true;
+      return false;
+    } else if (words[0] != "debug") {
+      pendingLine = line;
+      return false;
+    }
+  }
+}
+
+void startGo(const std::vector<std::string>& words) {
+  const GoRequest go = readGo(words);
+  if (positionValid) positionValid = buildPosition(setupFen, setupMoves);
+  if (!positionValid || !hasOneKingEach()) {
+    infoString("no position to think about");
+    if (go.infinite || go.ponder) waitForStop(go.ponder);
+    std::fputs("bestmove 0000\n", stdout);
+    return;
+  }
+  const int side = uciSide;
+  computerSide = side;
+  opponentSide = side ^ 1;
+  applyOptions();
+  const int32_t bookMisses = bookMissesLeft;
+  searchMoves = go.searchMoves;
+  if (!searchMoves.empty()) bookMissesLeft = 0;  // the book knows nothing of the restriction
+  // After the go the book is consulted as before it, unless the restriction kept it out.
+  auto endGo = [bookMisses] {
+    if (!searchMoves.empty()) bookMissesLeft = bookMisses;
+    searchMoves.clear();
+  };
+  setClock(go, side);
+  clockStart = clockNow();
+  elapsedTime = 0;
+  const int32_t lengthBefore = gameLength;
+
+  if (go.ponder) {
+    chooseMove(side, CHOOSE_BACKGROUND);
+    if (waitForStop(true)) {
+      // The expected move was played: go on with the same search, the clock now running.
+      iterationDepth = moveTree[0].score > MATE_SCORE_LIMIT ? 0 : iterationDepth - 1;
+      clockStart = clockNow();
+      chooseMove(side, CHOOSE_PLAY);
+    } else {
+      // Stopped: the best move so far, nothing played.
+      const Move reply =
+          rootLine[1] == makeMoveCode(moveTree[0].from, moveTree[0].to) ? rootLine[2] : 0;
+      TreeEntry best = moveTree[0];
+      if (best.from != best.to && reply != 0) {
+        const UndoInfo undo = makeMove(side, best);
+        uciReporter.bestMove(true, reply);
+        unmakeMove(side, best, undo);
+      } else {
+        uciReporter.bestMove(false, 0);
+      }
+      iterationDepth = 0;
+      endGo();
+      return;
+    }
+  } else {
+    chooseMove(side, CHOOSE_PLAY);
+    if (go.infinite) waitForStop(false);
+  }
+  uciReporter.bestMove(gameLength > lengthBefore, predictedReply);
+  endGo();
+}
+
+// Lines answered while the program thinks, without stopping it.
+bool answerWhileThinking(const std::string& line) {
+  const std::vector<std::string> words = wordsOf(line);
+  if (words.empty() || words[0] == "debug") return true;
+  if (words[0] != "isready") return false;
+  std::fputs("readyok\n", stdout);
+  return true;
+}
+
+}  // namespace
+
+std::string uciMoveText(int from, int to, int promotedPiece) {
+  std::string text{static_cast<char>('a' + fileOf(from)), static_cast<char>('1' + rankOf(from)),
+                   static_cast<char>('a' + fileOf(to)), static_cast<char>('1' + rankOf(to))};
+  if (promotedPiece >= KNIGHT && promotedPiece <= QUEEN) text += " nbrq"[promotedPiece - 1];
+  return text;
+}
+
+bool runUciCommand(const std::string& line) {
+  const std::vector<std::string> words = wordsOf(line);
+  if (words.empty()) return true;
+  const std::string& command = words[0];
+  if (command == "uci") {
+    if (!options.hashAllocated) resizeTable(options.hashMegabytes);
+    handshake();
+  } else if (command == "isready") {
+    std::fputs("readyok\n", stdout);
+  } else if (command == "ucinewgame") {
+    startNewGame();
+    gameClock = -1;
+    setupFen = START_FEN;
+    setupMoves.clear();
+    positionValid = buildPosition(setupFen, setupMoves);
+  } else if (command == "position") {
+    setPosition(words);
+  } else if (command == "go") {
+    startGo(words);
+  } else if (command == "setoption") {
+    setOption(words);
+  } else if (command == "quit") {
+    quitAsked = true;
+  } else if (command == "stop" || command == "ponderhit" || command == "debug" ||
+             command == "register") {
+    // Nothing is running to stop; no registration is needed.
+  } else {
+    infoString("unknown command " + printable(command));
+  }
+  return !quitAsked;
+}
+
+void runUciSession(bool handshakePending) {
+  // A conversation starts from the start position with the options at their defaults
+  // (the table keeps its size).
+  const bool hashAllocated = options.hashAllocated;
+  options = Options{};
+  options.hashAllocated = hashAllocated;
+  setupFen = START_FEN;
+  setupMoves.clear();
+  positionValid = true;
+  uciSide = WHITE;
+  nodeLimit = 0;
+  searchMoves.clear();
+  gameClock = -1;
+  quitAsked = false;
+  pendingLine.clear();
+  searchReporter = &uciReporter;
+  setWaitingLineFilter(answerWhileThinking);
+  if (handshakePending) runUciCommand("uci");
+  std::string line;
+  while (!quitAsked) {
+    if (!pendingLine.empty()) {
+      line.swap(pendingLine);
+      pendingLine.clear();
+    } else if (!readLongLine(line, MAX_COMMAND_LENGTH)) {
+      break;
+    }
+    if (!runUciCommand(line)) break;
+  }
+  setWaitingLineFilter(nullptr);
+  searchReporter = &consoleSearchReporter();
+}
+
+void runUci(bool handshakePending) {
+  runUciSession(handshakePending);
+  closePositionFile();
+  exitProgram();
+}
