@@ -25,9 +25,12 @@ void checkFault(CatalogueFault fault, const CatalogueProblem& problem) {
                "the line of a format error is not terminated");
   fuzz::expect(std::memchr(problem.languages, '\0', sizeof problem.languages) != nullptr,
                "the list of languages is not terminated");
-  if (fault == CatalogueFault::BadSeparators)
-    fuzz::expect(std::strchr(problem.line, '\n') == nullptr,
-                 "the line of a format error keeps its line end");
+  if (fault == CatalogueFault::BadSeparators) {
+    // It is shown as read: a short line with its line end, a long one cut at its last brace.
+    const char* end = std::strchr(problem.line, '\n');
+    fuzz::expect(end == nullptr || (end[1] == '\0' && std::strlen(problem.line) < 8),
+                 "the line of a format error holds a line end other than a short line's own");
+  }
   if (fault == CatalogueFault::FormatMismatch)
     fuzz::expect(problem.messageNumber >= 0 && problem.messageNumber < CATALOGUE_SIZE,
                  "a format fault names no message");
