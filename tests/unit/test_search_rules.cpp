@@ -178,6 +178,16 @@ TEST_F(SearchRules, ThreatRulesExtendAHorizonNodeOnARunOfChecks) {
     const NodeResult result = searchNode(QUIET, path);
     EXPECT_EQ(result.moves > 0, c.extended) << result.moves;
   }
+  // A node standing exactly on alpha is tested too; one above it is not.
+  for (const int above : {0, 1}) {
+    Path path;
+    path.aroundStaticScore = true;
+    path.alpha = -above;
+    path.beta = 100;
+    path.checks[1] = 1;
+    path.checks[3] = 2;
+    EXPECT_EQ(searchNode(QUIET, path).moves > 0, above == 0) << above;
+  }
 }
 
 // The horizon rules for a node that stands within its window: a pawn pushed to the seventh
@@ -242,6 +252,34 @@ TEST_F(SearchRules, ExtensionsAboveTheHorizonDeepenTheNode) {
     path.push = c.push;
     path.recapture[0] = c.recapture1;
     path.recapture[1] = c.recapture2;
+    EXPECT_EQ(searchNode(c.fen, path).storedDepth, c.stored);
+  }
+}
+
+// Passing lets Black mate with Qxh2 (the bishop guards h2, the rook shuts f1): a node that
+// stands above its window at depth 3 or less is searched a ply deeper. (Below a window that
+// high the mate stays unseen: the reply search stands on a White score the capture of a pawn
+// has already lowered past its window, so the check is not followed.)
+TEST_F(SearchRules, AMateThreatFoundByTheNullMoveDeepensTheNode) {
+  constexpr const char* THREAT = "6k1/5ppp/3b4/8/7q/1Q6/1R3PPP/R3NRK1 w - - 0 1";
+  struct Case {
+    const char* name;
+    const char* fen;
+    int depth;
+    int stored;
+  } cases[] = {
+      {"depth 3", THREAT, 3, 4},
+      {"depth 4 is deep enough", THREAT, 4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Path path;
+    path.ply = 2;
+    path.depth = c.depth;
+    path.alpha = -600;
+    path.beta = -500;
+    path.limit = 20;
+    path.iteration = c.depth + 1;
     EXPECT_EQ(searchNode(c.fen, path).storedDepth, c.stored);
   }
 }
@@ -332,8 +370,10 @@ TEST_F(RootWindow, AScoreOnTheBoundIsNoFailure) {
 // the lower of that mean and the score. The last iteration leaves the window as it was, so a
 // search to depth 3 shows the window the depth-2 score gave.
 TEST_F(RootWindow, TheWindowFollowsTheScoreOfEachIteration) {
-  for (const char* fen : {BENCH_POSITIONS[0], BENCH_POSITIONS[7], BENCH_POSITIONS[12],
-                          BENCH_POSITIONS[20], BENCH_POSITIONS[27]}) {
+  // White and Black to move: each colour has margins of its own.
+  for (const char* fen : {BENCH_POSITIONS[0], BENCH_POSITIONS[1], BENCH_POSITIONS[2],
+                          BENCH_POSITIONS[7], BENCH_POSITIONS[12], BENCH_POSITIONS[20],
+                          BENCH_POSITIONS[27]}) {
     SCOPED_TRACE(fen);
     const int expected = rootEvaluation(fen);
     think(fen, 2, 9000, 9000);
