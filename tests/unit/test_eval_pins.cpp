@@ -86,6 +86,13 @@ const Pin PINS[] = {
     {"4r1k1/5ppp/8/8/8/8/5PPP/4R1K1 w - - 0 1", "rooks facing on an open file", 10,10,10, 64,64, 1,1},
     {"4k3/4p3/8/8/8/8/4P3/4K3 w - - 0 1", "kings and pawns, kings on their start squares having moved", 10,10,10, -6,-6, 0,0},
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQK2R w KQkq - 0 1", "one side short of two pieces", -716,736,-716, 59,80, 0,0},
+    {"3q2k1/5ppp/8/8/8/8/1PP5/1K6 w - - 0 1", "the king on the b-file without its a-pawn, a queen against it", -1299,1319,-1569, -364,-255, 0,0},
+    {"4k3/4p3/8/8/8/8/8/2n1K3 w - - 0 1", "a bare king against a knight and a pawn", -473,493,-473, -35,-2, 0,0},
+    {"r1b3k1/8/8/8/8/8/PPP5/4K3 w - - 0 1", "pawnless rook and bishop a little ahead of three pawns", -264,274,-264, -123,-189, 0,0},
+    {"r2q1rk1/pp3ppp/8/3N4/8/8/PP3PPP/R2Q1RK1 w - - 0 1", "a knight outpost with queens and rooks on", 399,-379,399, 139,100, 0,0},
+    {"r4rk1/pp3ppp/8/3N4/8/8/PP3PPP/R4RK1 w - - 0 1", "a knight outpost with rooks on", 416,-396,416, 156,100, 0,0},
+    {"6k1/pp3ppp/2b5/3N4/8/8/PP3PPP/3B2K1 w - - 0 1", "a knight outpost, bishops on", 407,-387,407, 30,-17, 1,0},
+    {"6k1/pp3ppp/4n3/8/3B4/8/PP3PPP/R5K1 w - - 0 1", "a bishop outpost with a rook on", 659,-639,659, 50,-44, 1,0},
     // clang-format on
 };
 
