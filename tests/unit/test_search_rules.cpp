@@ -84,7 +84,7 @@ class SearchRules : public TablesTest {
       killer1[p] = killer2[p] = mateKiller[p] = 0;
       expectedScore[p] = 0;
     }
-    for (int back = 1; back <= 5; ++back) {
+    for (int back = 1; back <= 5 && back <= path.ply; ++back) {
       checkMark[path.ply - back] = path.checks[back];
       queenCheckSquare[path.ply - back] = path.queenChecks[back];
     }
