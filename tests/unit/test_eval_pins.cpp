@@ -93,6 +93,10 @@ const Pin PINS[] = {
     {"r4rk1/pp3ppp/8/3N4/8/8/PP3PPP/R4RK1 w - - 0 1", "a knight outpost with rooks on", 416,-396,416, 156,100, 0,0},
     {"6k1/pp3ppp/2b5/3N4/8/8/PP3PPP/3B2K1 w - - 0 1", "a knight outpost, bishops on", 407,-387,407, 30,-17, 1,0},
     {"6k1/pp3ppp/4n3/8/3B4/8/PP3PPP/R5K1 w - - 0 1", "a bishop outpost with a rook on", 659,-639,659, 50,-44, 1,0},
+    {"8/5p2/1P6/8/8/5k2/8/6K1 w - - 0 1", "a free pawn on the sixth: the kings head for its promotion square", 273,-253,273, 150,-113, 0,0},
+    {"6k1/6p1/8/8/8/2p5/6P1/1K6 w - - 0 1", "a free Black pawn on its sixth", -82,102,-82, -50,-58, 0,0},
+    {"2kr1r2/ppp1nb2/8/8/8/8/3BNPPP/3R1RK1 w - - 0 1", "kings on opposite wings at stage 5: no pawn storm yet", 3,17,3, 241,248, 0,0},
+    {"2kr1r2/pppnnb2/8/8/8/8/2BNNPPP/3R1RK1 w - - 0 1", "kings on opposite wings at stage 4: the pawns storm", -1,21,-1, 241,252, 0,0},
     // clang-format on
 };
 
