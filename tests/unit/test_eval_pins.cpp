@@ -95,8 +95,8 @@ const Pin PINS[] = {
     {"6k1/pp3ppp/4n3/8/3B4/8/PP3PPP/R5K1 w - - 0 1", "a bishop outpost with a rook on", 659,-639,659, 50,-44, 1,0},
     {"8/5p2/1P6/8/8/5k2/8/6K1 w - - 0 1", "a free pawn on the sixth: the kings head for its promotion square", 273,-253,273, 150,-113, 0,0},
     {"6k1/6p1/8/8/8/2p5/6P1/1K6 w - - 0 1", "a free Black pawn on its sixth", -82,102,-82, -50,-58, 0,0},
-    {"2kr1r2/ppp1nb2/8/8/8/8/3BNPPP/3R1RK1 w - - 0 1", "kings on opposite wings at stage 5: no pawn storm yet", 3,17,3, 241,248, 0,0},
-    {"2kr1r2/pppnnb2/8/8/8/8/2BNNPPP/3R1RK1 w - - 0 1", "kings on opposite wings at stage 4: the pawns storm", -1,21,-1, 241,252, 0,0},
+    {"2kr1r2/ppp1nbpp/8/8/8/8/PPPBNPPP/3R1RK1 w - - 0 1", "kings on opposite wings at stage 5: no pawn storm yet", 111,-91,111, 259,258, 0,0},
+    {"2kr1r2/pppnnbpp/8/8/8/8/PPBNNPPP/3R1RK1 w - - 0 1", "kings on opposite wings at stage 4: the pawns storm", -1,21,-1, 259,270, 0,0},
     // clang-format on
 };
 

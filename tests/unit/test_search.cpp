@@ -504,8 +504,8 @@ TEST_F(SearchTest, RootFailLowLendsTimeOnlyFromAClock) {
       {1, 3000, 1000, 200, 3, 600, 5},  // no room for further steps
       {1, 3750, 1000, 200, 3, 600, 5},  // 1600 cs and five steps more pass two thirds, 2500
       {1, 3900, 1000, 200, 3, 600, 0},  // just within them
-      // A move that still scores more than 300 gets no extra time.
-      {1, 30000, 1000, 200, 3, 0, 0, "r1bqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 3"},
+      // A move that still scores more than 300 (here 336) gets no extra time.
+      {1, 30000, 1000, 200, 3, 0, 0, "r1bqkbnr/pppp1ppp/8/4p3/4P3/5N2/1PPP1PP1/RNBQKB1R w KQkq - 0 3"},
       {1, 2000, 1000, 200, 20, 333, 5},  // at most twelve steps, and two thirds of the clock
       {0, 0, 500, 0, 3, 0, 5},  // a fixed time per move has no clock to draw on
   };
