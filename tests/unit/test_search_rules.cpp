@@ -1,15 +1,14 @@
 // The selective rules of the search, one node at a time: a node is searched directly at a
 // chosen ply with the per-ply records of its path set by hand, and what the rules decided is
 // read back from what the node left (the depth of the table entry it stored, the moves it
-// took up, the history and killer words), each rule at the boundary of its conditions.
-// Beside them the root window: a score equal to a bound is no failure.
+// took up, the history word of its best move), each rule at the boundary of its conditions.
+// Beside them the root window: a score equal to a bound is no failure, and the window
+// follows each iteration's score.
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -238,6 +237,7 @@ TEST_F(SearchRules, ExtensionsAboveTheHorizonDeepenTheNode) {
       {"a recapture on the same square", QUIET, 3, 1, 13, 0, true, 0, 20, 20, 2},
       {"captures on two squares", QUIET, 3, 1, 13, 0, true, 0, 20, 21, 1},
       {"a recapture two plies past the iteration", QUIET, 4, 1, 13, 0, true, 0, 20, 20, 1},
+      // The first reply has no move of its own side before it, whatever stands at ply 0.
       {"no recapture at ply 2", QUIET, 2, 1, 13, 0, true, 0, 20, 20, 1},
   };
   for (const Case& c : cases) {
@@ -305,12 +305,6 @@ TEST_F(SearchRules, HistoryTakesTheDepthBitBelow4096) {
   }
 }
 
-}  // namespace
-
-namespace {
-
-using namespace fixture;
-
 class RootWindow : public TablesTest {
  protected:
   void SetUp() override { feedNothing(); }
@@ -336,11 +330,12 @@ class RootWindow : public TablesTest {
   }
 };
 
-// A first iteration (depth 2) whose score lands on a bound of its window is inside it and
-// is not searched again; one point beyond, it is.
+// A first iteration (depth 2) whose score lands on a bound of its window is inside it and is
+// not searched again; a score that was not searched again lies within the window.
 TEST_F(RootWindow, AScoreOnTheBoundIsNoFailure) {
   int onUpperBound = 0, onLowerBound = 0;
-  for (const char* fen : {BENCH_POSITIONS[0], BENCH_POSITIONS[7], BENCH_POSITIONS[12], BENCH_POSITIONS[20], BENCH_POSITIONS[27]}) {
+  for (const char* fen : {BENCH_POSITIONS[0], BENCH_POSITIONS[7], BENCH_POSITIONS[12],
+                          BENCH_POSITIONS[20], BENCH_POSITIONS[27]}) {
     SCOPED_TRACE(fen);
     const int expected = rootEvaluation(fen);
     think(fen, 2, 9000, 9000);
