@@ -498,14 +498,19 @@ TEST_F(SearchTest, RootFailLowLendsTimeOnlyFromAClock) {
   struct Case {
     int clock, timeOnClock, responseTime, addTime, atDepth;
     int extraTime, steps;  // ExtraTime and TCcount afterwards
+    const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
   } cases[] = {
       {1, 30000, 1000, 200, 3, 600, 0},  // three steps of 200, well within the clock
       {1, 3000, 1000, 200, 3, 600, 5},  // no room for further steps
+      {1, 3750, 1000, 200, 3, 600, 5},  // 1600 cs and five steps more pass two thirds, 2500
+      {1, 3900, 1000, 200, 3, 600, 0},  // just within them
+      // A move that still scores more than 300 (here 336) gets no extra time.
+      {1, 30000, 1000, 200, 3, 0, 0, "r1bqkbnr/pppp1ppp/8/4p3/4P3/5N2/1PPP1PP1/RNBQKB1R w KQkq - 0 3"},
       {1, 2000, 1000, 200, 20, 333, 5},  // at most twelve steps, and two thirds of the clock
       {0, 0, 500, 0, 3, 0, 5},  // a fixed time per move has no clock to draw on
   };
   for (const Case& c : cases) {
-    const int side = setUp("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 10);
+    const int side = setUp(c.fen, 10);
     prepareRoot(side);
     timeControlActive = c.clock;
     MaxResponseTime = c.clock ? 0 : c.responseTime;
@@ -864,6 +869,18 @@ TEST_F(TimedSearch, AFallingScoreEarnsAStepOfExtraTime) {
             (std::vector<std::string>{"Response Time: 500 cs  MaxResponseTime: 0 cs  TimeOnClock: 30000 cs  ExtraTime: 500 cs"}))
       << out;
   EXPECT_EQ(linesStartingWith(out, "FailLow Response:").size(), 1u) << out;
+
+  // Under two seconds a move has no steps to give (TCcount 5), and a falling score still
+  // takes one, of no time. Wide margins keep the root from failing low, which would reset
+  // the count.
+  const int quick = setUpTimed(BENCH_POSITIONS[7], 5, 6000, 40, 0, 0);
+  WAwindow = BAwindow = WBwindow = BBwindow = 9000;
+  const std::string quickOut = choose(quick);
+  WAwindow = BAwindow = WBwindow = BBwindow = 50;
+  EXPECT_EQ(linesStartingWith(quickOut, "Response Time: 100 cs  MaxResponseTime"),
+            (std::vector<std::string>{"Response Time: 100 cs  MaxResponseTime: 0 cs  TimeOnClock: 6000 cs  ExtraTime: 0 cs"}))
+      << quickOut;
+  EXPECT_EQ(TCcount, 6);
 }
 
 }  // namespace
