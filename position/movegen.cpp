@@ -357,7 +357,7 @@ void generateScored(int side, int ply) {
       const int p = pieceAt[f];
       const bool isKing = f == kingSquare;
       const SquareSet allowed = Legal && !isKing ? guard.allowedFrom(f) : 0;
-      auto safe = [&](int to) {
+      auto safe = [&](int to) __attribute__((always_inline)) {
         if constexpr (!Legal) {
           return true;
         } else {
