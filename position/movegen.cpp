@@ -262,6 +262,21 @@ inline void appendPromotions(int& end, int from, int to, int flags, uint32_t bas
   append(end, from, to, flags | BISHOP, base + 500 - SCORE_OFFSET);
 }
 
+// Cheap ordering of a capture: the victim's value and place, less the attacker's type code.
+inline uint32_t victimScore(int from, int to) {
+  return static_cast<uint32_t>(pieceValue[pieceAt[to]] + squareScore[to] - pieceAt[from]);
+}
+
+// The capture of a slider on from along one line: the first piece on the line, if an
+// enemy one.
+template <int Direction>
+inline void captureOnLine(int& end, int from, SquareSet occupied, SquareSet enemy) {
+  const SquareSet blockers = lineFrom[Direction][from] & occupied;
+  if (!blockers) return;
+  const int to = nearestOnLine<Direction>(blockers);
+  if (enemy & squareBit(to)) append(end, from, to, CAPTURE, victimScore(from, to));
+}
+
 // The scored append of addMove, for any piece.
 inline void addScored(int& end, int from, int to, int flags, uint32_t historyBase) {
   uint32_t base = orderingBase(from, to, historyBase);
@@ -443,24 +458,26 @@ void generateCaptures(int side, int ply) {
   const int start = clampedStart(ply);
   int end = start;
   const int other = side ^ 1;
-  // Cheap ordering: the victim's value and place, less the attacker's type code.
-  auto victimScore = [](int from, int to) {
-    return static_cast<uint32_t>(pieceValue[pieceAt[to]] + squareScore[to] - pieceAt[from]);
-  };
+  const SquareSet occupied = occupiedSquares();
+  const SquareSet enemy = colorBits[other];
   for (int i = 0; i <= pieceCount[side]; i++) {
     const int f = pieceSquares[side][i];
     const int p = pieceAt[f];
     if (isSlider[p]) {
-      const uint8_t* step = rayStep[p][f];
-      const uint8_t* jump = rayJump[p][f];
-      for (int q = step[f]; q != f;) {
-        const int c = colorAt[q];
-        if (c == NEUTRAL) {
-          q = step[q];
-        } else {
-          if (c == other) append(end, f, q, CAPTURE, victimScore(f, q));
-          q = jump[q];
-        }
+      // The lines in the order of the move tables' walk: the diagonals up-left, up-right,
+      // down-right, down-left; the straight lines right, up, left, down; a queen takes the
+      // straight lines first.
+      if (p != BISHOP) {
+        captureOnLine<1>(end, f, occupied, enemy);
+        captureOnLine<0>(end, f, occupied, enemy);
+        captureOnLine<5>(end, f, occupied, enemy);
+        captureOnLine<4>(end, f, occupied, enemy);
+      }
+      if (p != ROOK) {
+        captureOnLine<3>(end, f, occupied, enemy);
+        captureOnLine<2>(end, f, occupied, enemy);
+        captureOnLine<7>(end, f, occupied, enemy);
+        captureOnLine<6>(end, f, occupied, enemy);
       }
       continue;
     }
