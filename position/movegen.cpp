@@ -499,6 +499,7 @@ void generateCaptures(int side, int ply) {
       if (colorAt[q] == NEUTRAL) promotions(q, 0);
       continue;
     }
+    if (!(jumpTargets[t][f] & enemy)) continue;  // most pieces have nothing to take
     for (int q = jump[f]; q != f; q = jump[q])
       if (colorAt[q] == other) append(end, f, q, CAPTURE, victimScore(f, q));
   }
