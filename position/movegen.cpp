@@ -1,5 +1,6 @@
 #include "position/movegen.h"
 
+#include "position/bitboards.h"
 #include "position/board.h"
 #include "position/geometry.h"
 #include "position/makemove.h"
@@ -132,6 +133,104 @@ inline bool onLineWith(int a, int b) {
   return dr == 0 || df == 0 || dr == df || dr == -df;
 }
 
+// What the king test of each move comes to in a position, worked out once from the bit
+// sets: the pieces pinned to the king with the line each may still move on, the squares
+// that answer a check, and the enemy pieces that attack a square the king steps to. It
+// stands for "make the plain move, test the king, take it back" only while the enemy king
+// is where the enemy list's first slot says and does not touch the king being tested;
+// otherwise (positions no game reaches) the generator tests move by move.
+class KingGuard {
+ public:
+  KingGuard() : kingSquare_(0), enemyKing_(0), ownPawnType_(0), exact_(false), occupied_(0) {}
+  KingGuard(int side, int kingSquare)
+      : kingSquare_(kingSquare),
+        enemyKing_(pieceSquares[side ^ 1][0]),
+        ownPawnType_(moveType[side][PAWN]),
+        occupied_(occupiedSquares()) {
+    const SquareSet own = colorBits[side];
+    const SquareSet enemy = colorBits[side ^ 1];
+    enemyPawns_ = pieceBits[PAWN] & enemy;
+    enemyKnights_ = pieceBits[KNIGHT] & enemy;
+    enemyDiagonal_ = (pieceBits[BISHOP] | pieceBits[QUEEN]) & enemy;
+    enemyStraight_ = (pieceBits[ROOK] | pieceBits[QUEEN]) & enemy;
+    exact_ = pieceAt[enemyKing_] == KING && colorAt[enemyKing_] == (side ^ 1) &&
+             distance[enemyKing_][kingSquare] != 1;
+    if (!exact_) return;
+    SquareSet checkLine = 0;
+    int checks = 0;
+    const SquareSet leapers = (jumpTargets[ownPawnType_][kingSquare] & enemyPawns_) |
+                              (jumpTargets[KNIGHT][kingSquare] & enemyKnights_);
+    if (leapers) {
+      checks += squareCount(leapers);
+      checkLine = leapers;
+    }
+    if ((diagonalLines[kingSquare] & enemyDiagonal_) | (straightLines[kingSquare] & enemyStraight_)) {
+      watchLine<0>(own, enemyStraight_, checks, checkLine);
+      watchLine<1>(own, enemyStraight_, checks, checkLine);
+      watchLine<4>(own, enemyStraight_, checks, checkLine);
+      watchLine<5>(own, enemyStraight_, checks, checkLine);
+      watchLine<2>(own, enemyDiagonal_, checks, checkLine);
+      watchLine<3>(own, enemyDiagonal_, checks, checkLine);
+      watchLine<6>(own, enemyDiagonal_, checks, checkLine);
+      watchLine<7>(own, enemyDiagonal_, checks, checkLine);
+    }
+    evasions_ = checks == 0 ? ~SquareSet{0} : (checks == 1 ? checkLine : 0);
+  }
+
+  bool exact() const { return exact_; }
+  void giveUp() { exact_ = false; }  // the enemy list changed under the tests
+  bool inCheck() const { return evasions_ != ~SquareSet{0}; }
+
+  // The squares the piece on from (not the king) may move to without exposing the king.
+  SquareSet allowedFrom(int from) const {
+    return (pinned_ & squareBit(from)) ? evasions_ & pinLine_[from] : evasions_;
+  }
+
+  // Whether the piece on the king's square may step from there to the square: no enemy
+  // piece attacks it once the king has left its square.
+  bool kingMayStep(int to) const {
+    if (jumpTargets[ownPawnType_][to] & enemyPawns_) return false;
+    if (distance[enemyKing_][to] == 1) return false;
+    if (jumpTargets[KNIGHT][to] & enemyKnights_) return false;
+    const SquareSet around = occupied_ ^ squareBit(kingSquare_);
+    if ((diagonalLines[to] & enemyDiagonal_) && (bishopAttacks(to, around) & enemyDiagonal_)) return false;
+    return !((straightLines[to] & enemyStraight_) && (rookAttacks(to, around) & enemyStraight_));
+  }
+
+ private:
+  // The line from the king in one direction: the first piece on it either gives check or,
+  // when it is the king's own with an enemy slider behind it, is pinned.
+  template <int Direction>
+  void watchLine(SquareSet own, SquareSet sliders, int& checks, SquareSet& checkLine) {
+    const SquareSet line = lineFrom[Direction][kingSquare_];
+    const SquareSet attackers = line & sliders;
+    if (!attackers) return;
+    const SquareSet blockers = line & occupied_;
+    const int first = nearestOnLine<Direction>(blockers);
+    if (attackers & squareBit(first)) {
+      ++checks;
+      checkLine |= line ^ lineFrom[Direction][first];
+      return;
+    }
+    const SquareSet behind = blockers ^ squareBit(first);
+    if (!(own & squareBit(first)) || !behind) return;
+    const int second = nearestOnLine<Direction>(behind);
+    if (!(attackers & squareBit(second))) return;
+    pinned_ |= squareBit(first);
+    pinLine_[first] = line ^ lineFrom[Direction][second];
+  }
+
+  int kingSquare_;
+  int enemyKing_;
+  int ownPawnType_;
+  bool exact_;
+  SquareSet occupied_;
+  SquareSet enemyPawns_ = 0, enemyKnights_ = 0, enemyDiagonal_ = 0, enemyStraight_ = 0;
+  SquareSet pinned_ = 0;
+  SquareSet evasions_ = ~SquareSet{0};
+  SquareSet pinLine_[64];  // read only for the pinned pieces
+};
+
 inline void append(int& end, int from, int to, int flags, uint32_t score) {
   if (end >= MOVE_TREE_SIZE) return;  // a full tree drops the rest of the ply
   TreeEntry& m = moveTree[end++];
@@ -161,6 +260,21 @@ inline void appendPromotions(int& end, int from, int to, int flags, uint32_t bas
   append(end, from, to, flags | ROOK, base + 600 - SCORE_OFFSET);
   append(end, from, to, flags | KNIGHT, base + 550 - SCORE_OFFSET);
   append(end, from, to, flags | BISHOP, base + 500 - SCORE_OFFSET);
+}
+
+// Cheap ordering of a capture: the victim's value and place, less the attacker's type code.
+inline uint32_t victimScore(int from, int to) {
+  return static_cast<uint32_t>(pieceValue[pieceAt[to]] + squareScore[to] - pieceAt[from]);
+}
+
+// The capture of a slider on from along one line: the first piece on the line, if an
+// enemy one.
+template <int Direction>
+inline void captureOnLine(int& end, int from, SquareSet occupied, SquareSet enemy) {
+  const SquareSet blockers = lineFrom[Direction][from] & occupied;
+  if (!blockers) return;
+  const int to = nearestOnLine<Direction>(blockers);
+  if (enemy & squareBit(to)) append(end, from, to, CAPTURE, victimScore(from, to));
 }
 
 // The scored append of addMove, for any piece.
@@ -249,15 +363,33 @@ void generateScored(int side, int ply) {
   const int other = side ^ 1;
   const uint32_t historyBase = side == BLACK ? BLACK_HISTORY : 0;
   const int kingSquare = pieceSquares[side][0];
-  const bool inCheck = Legal && attackedBy(kingSquare, other);
+  KingGuard guard = Legal ? KingGuard(side, kingSquare) : KingGuard();
+  const bool inCheck = Legal && (guard.exact() ? guard.inCheck() : attackedBy(kingSquare, other));
   {
     BonusMoves bonus(ply);
     for (int i = pieceCount[side]; i >= 0; i--) {
       const int f = pieceSquares[side][i];
       const int p = pieceAt[f];
-      const bool test = Legal && (inCheck || f == kingSquare || onLineWith(f, kingSquare));
-      auto safe = [&](int to) {
-        return !Legal || examineMove(side, f, to, f == kingSquare ? to : kingSquare, test);
+      const bool isKing = f == kingSquare;
+      const SquareSet allowed = Legal && !isKing ? guard.allowedFrom(f) : 0;
+      auto safe = [&](int to) __attribute__((always_inline)) {
+        if constexpr (!Legal) {
+          return true;
+        } else {
+          if (!guard.exact()) {
+            const bool test = inCheck || isKing || onLineWith(f, kingSquare);
+            return examineMove(side, f, to, isKing ? to : kingSquare, test);
+          }
+          const int victimSide = colorAt[to];
+          if (victimSide != NEUTRAL) {
+            if (pieceAt[to] == KING) {
+              guard.giveUp();
+              return fullMoveLeavesKingSafe(side, f, to, CAPTURE);
+            }
+            moveVictimToListEnd(victimSide, to);
+          }
+          return isKing ? guard.kingMayStep(to) : ((allowed >> to) & 1) != 0;
+        }
       };
       if (p == PAWN) {
         const int t = moveType[side][PAWN];
@@ -326,24 +458,26 @@ void generateCaptures(int side, int ply) {
   const int start = clampedStart(ply);
   int end = start;
   const int other = side ^ 1;
-  // Cheap ordering: the victim's value and place, less the attacker's type code.
-  auto victimScore = [](int from, int to) {
-    return static_cast<uint32_t>(pieceValue[pieceAt[to]] + squareScore[to] - pieceAt[from]);
-  };
+  const SquareSet occupied = occupiedSquares();
+  const SquareSet enemy = colorBits[other];
   for (int i = 0; i <= pieceCount[side]; i++) {
     const int f = pieceSquares[side][i];
     const int p = pieceAt[f];
     if (isSlider[p]) {
-      const uint8_t* step = rayStep[p][f];
-      const uint8_t* jump = rayJump[p][f];
-      for (int q = step[f]; q != f;) {
-        const int c = colorAt[q];
-        if (c == NEUTRAL) {
-          q = step[q];
-        } else {
-          if (c == other) append(end, f, q, CAPTURE, victimScore(f, q));
-          q = jump[q];
-        }
+      // The lines in the order of the move tables' walk: the diagonals up-left, up-right,
+      // down-right, down-left; the straight lines right, up, left, down; a queen takes the
+      // straight lines first.
+      if (p != BISHOP) {
+        captureOnLine<1>(end, f, occupied, enemy);
+        captureOnLine<0>(end, f, occupied, enemy);
+        captureOnLine<5>(end, f, occupied, enemy);
+        captureOnLine<4>(end, f, occupied, enemy);
+      }
+      if (p != ROOK) {
+        captureOnLine<3>(end, f, occupied, enemy);
+        captureOnLine<2>(end, f, occupied, enemy);
+        captureOnLine<7>(end, f, occupied, enemy);
+        captureOnLine<6>(end, f, occupied, enemy);
       }
       continue;
     }
@@ -365,6 +499,7 @@ void generateCaptures(int side, int ply) {
       if (colorAt[q] == NEUTRAL) promotions(q, 0);
       continue;
     }
+    if (!(jumpTargets[t][f] & enemy)) continue;  // most pieces have nothing to take
     for (int q = jump[f]; q != f; q = jump[q])
       if (colorAt[q] == other) append(end, f, q, CAPTURE, victimScore(f, q));
   }

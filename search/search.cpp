@@ -153,20 +153,22 @@ void leaveOneMove(int ply, int score) {
 int pickBest(int first, int last) {
   // The entry taken is the first one holding the highest score after entry first (9999
   // passed over), if that score beats entry first's. The highest score is found with two
-  // independent running maxima, then its first holder.
+  // independent running maxima, then its first holder. 9999 is passed over only where it
+  // is the highest score of all, which is rare: the plain maximum serves otherwise.
   constexpr int NONE = INT32_MIN;
-  auto counted = [](int j) {
-    const int score = moveTree[j].score;
-    return score == MATE_IN_ONE ? NONE : score;
-  };
   int highEven = NONE, highOdd = NONE;
   int j = first + 1;
   for (; j + 1 <= last; j += 2) {
-    highEven = maximum(highEven, counted(j));
-    highOdd = maximum(highOdd, counted(j + 1));
+    highEven = maximum(highEven, static_cast<int>(moveTree[j].score));
+    highOdd = maximum(highOdd, static_cast<int>(moveTree[j + 1].score));
   }
-  if (j <= last) highEven = maximum(highEven, counted(j));
-  const int high = maximum(highEven, highOdd);
+  if (j <= last) highEven = maximum(highEven, static_cast<int>(moveTree[j].score));
+  int high = maximum(highEven, highOdd);
+  if (high == MATE_IN_ONE) {
+    high = NONE;
+    for (int k = first + 1; k <= last; ++k)
+      if (moveTree[k].score != MATE_IN_ONE) high = maximum(high, static_cast<int>(moveTree[k].score));
+  }
   if (high <= moveTree[first].score) return 0;
   int found = first + 1;
   while (moveTree[found].score != high) ++found;

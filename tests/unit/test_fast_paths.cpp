@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <random>
+#include <tuple>
+#include <vector>
 
 #include "eval/evaluate.h"
 #include "eval/examine.h"
@@ -83,6 +85,39 @@ RayScan walkedRayScan(int square, int pieceType) {
   return scan;
 }
 
+// The captures of the sliders as the move tables walk their rays, in list order: origin,
+// target and the cheap ordering score.
+using Capture = std::tuple<int, int, int16_t>;
+std::vector<Capture> walkedSliderCaptures(int side) {
+  std::vector<Capture> captures;
+  for (int slot = 0; slot <= pieceCount[side]; ++slot) {
+    const int from = pieceSquares[side][slot];
+    const int type = pieceAt[from];
+    if (!isSlider[type]) continue;
+    for (int q = rayStep[type][from][from]; q != from;) {
+      if (colorAt[q] == NEUTRAL) {
+        q = rayStep[type][from][q];
+        continue;
+      }
+      if (colorAt[q] != side)
+        captures.emplace_back(from, q, static_cast<int16_t>(pieceValue[pieceAt[q]] + squareScore[q] - type));
+      q = rayJump[type][from][q];
+    }
+  }
+  return captures;
+}
+
+std::vector<Capture> generatedSliderCaptures(int side) {
+  plyStart[1] = 0;
+  generateCaptures(side, 1);
+  std::vector<Capture> captures;
+  for (int i = plyStart[1]; i < plyStart[2]; ++i) {
+    const TreeEntry& m = moveTree[i];
+    if (isSlider[pieceAt[m.from]]) captures.emplace_back(m.from, m.to, m.score);
+  }
+  return captures;
+}
+
 // The piece scores taken in list order through the scorer table.
 struct ListScores {
   int32_t pieceScore[2] = {0, 0};
@@ -123,6 +158,8 @@ class FastPaths : public ::testing::Test {
       for (int attacker = WHITE; attacker <= BLACK; ++attacker)
         ASSERT_EQ(attackedFrom(square, attacker), squareAttacked(square, attacker) == 1)
             << where << " square " << square << " attacker " << attacker;
+    for (int mover = WHITE; mover <= BLACK; ++mover)
+      ASSERT_EQ(generatedSliderCaptures(mover), walkedSliderCaptures(mover)) << where << " side " << mover;
 
     int32_t walked[2][64];
     for (int s = WHITE; s <= BLACK; ++s) {

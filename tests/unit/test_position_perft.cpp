@@ -300,6 +300,50 @@ TEST_F(Perft, LegalShortcutLeavesTheListsOfMakeAndTakeBack) {
   EXPECT_GT(reordered, nodes / 4);  // the lists really were reordered at many nodes
 }
 
+// Every node of a small tree below positions built around the king: double checks (by a
+// knight and a slider, by two sliders), a check with pinned pieces that could block it, a
+// king in check stepping back along the checking line, pins on every kind of line, and
+// captures of the checking piece by a pinned one. At every node the shortcut leaves what
+// making, testing and taking back each move leaves.
+void compareLegalBelow(int side, int ply, int depth, int& nodes) {
+  ListCopy before;
+  before.take();
+  const GeneratedState literal = literalLegalMoves(side, ply);
+  before.put();
+  generateLegalMoves(side, ply);
+  ASSERT_EQ(stateAfter(ply), literal) << positionToFen(side) << " ply " << ply;
+  nodes++;
+  if (depth <= 1) return;
+  for (int i = plyStart[ply]; i < plyStart[ply + 1]; i++) {
+    const TreeEntry move = moveTree[i];
+    const UndoInfo undo = makeMove(side, move);
+    compareLegalBelow(side ^ 1, ply + 1, depth - 1, nodes);
+    unmakeMove(side, move, undo);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+TEST_F(Perft, LegalShortcutAroundChecksAndPins) {
+  const char* fens[] = {
+      "4k3/8/8/8/8/5n2/8/R3K2r w Q - 0 1",  // knight and rook: only the king may move
+      "4k3/8/8/1b6/8/8/4r3/R1N1K1NR w K - 0 1",  // bishop and rook, pieces that could block
+      "4k3/4r3/8/8/8/8/3PBP2/2BQK3 w - - 0 1",  // a rook check: only the king may move
+      "4k3/8/4r3/8/b7/2N5/3B4/4K2R w K - 0 1",  // the knight and the bishop are pinned
+      "4k3/4q3/8/8/8/8/4R3/4K3 w - - 0 1",  // the pinned rook may take the pinner
+      "8/8/8/k2Pp2Q/8/8/8/4K3 w - e6 0 1",  // en passant along the king's rank
+      "3qk3/8/8/8/1b5b/8/3PPP2/3QKB2 w - - 0 1",  // diagonal pins, a check in one move
+      "8/3k4/8/1q2P2K/8/8/8/8 w - - 0 1",  // the king steps along the queen's line
+  };
+  for (const char* fen : fens) {
+    const int side = setupAtRoot(fen);
+    std::memset(history, 0, sizeof history);
+    int nodes = 0;
+    compareLegalBelow(side, 1, 3, nodes);
+    if (HasFatalFailure()) return;
+    EXPECT_GT(nodes, 20) << fen;
+  }
+}
+
 // ---- The tool ----
 
 struct ToolRun {
