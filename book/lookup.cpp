@@ -13,8 +13,8 @@
 #include "position/board.h"
 #include "position/hashing.h"
 #include "search/search.h"
-#include "shell/notation.h"
-#include "shell/settings.h"
+#include "position/notation.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "position/geometry.h"
 #include "position/hashing.h"
 #include "search/search.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 int32_t positionalScore[PLY_TABLE_SIZE];
 int32_t evalCount;

@@ -17,8 +17,8 @@
 #include "search/reporter.h"
 #include "search/selection.h"
 #include "search/ttable.h"
-#include "shell/catalogue.h"
-#include "shell/settings.h"
+#include "base/catalogue.h"
+#include "base/settings.h"
 
 uint32_t nodeCount = 0;
 uint32_t nextTimeCheck = 0;

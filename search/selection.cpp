@@ -19,9 +19,9 @@
 #include "search/reporter.h"
 #include "search/search.h"
 #include "search/ttable.h"
-#include "shell/catalogue.h"
-#include "shell/notation.h"
-#include "shell/settings.h"
+#include "base/catalogue.h"
+#include "position/notation.h"
+#include "base/settings.h"
 
 int32_t rootScore = 0;
 int32_t expectedRootScore = 0;

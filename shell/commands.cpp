@@ -18,14 +18,14 @@
 #include "search/search.h"
 #include "search/selection.h"
 #include "search/ttable.h"
-#include "shell/catalogue.h"
+#include "base/catalogue.h"
 #include "shell/editor.h"
 #include "shell/gamefile.h"
-#include "shell/input.h"
-#include "shell/notation.h"
+#include "base/input.h"
+#include "position/notation.h"
 #include "shell/output.h"
 #include "shell/program.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "shell/uci.h"
 
 int32_t frontEndAttached = 0;

@@ -5,10 +5,10 @@
 
 #include "position/board.h"
 #include "search/search.h"
-#include "shell/catalogue.h"
-#include "shell/input.h"
+#include "base/catalogue.h"
+#include "base/input.h"
 #include "shell/program.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

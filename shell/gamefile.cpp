@@ -18,12 +18,12 @@
 #include "search/clock.h"
 #include "search/search.h"
 #include "search/selection.h"
-#include "shell/catalogue.h"
-#include "shell/input.h"
-#include "shell/notation.h"
+#include "base/catalogue.h"
+#include "base/input.h"
+#include "position/notation.h"
 #include "shell/pgn.h"
 #include "shell/program.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

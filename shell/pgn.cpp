@@ -27,10 +27,10 @@
 #include "search/clock.h"
 #include "search/search.h"
 #include "search/selection.h"
-#include "shell/catalogue.h"
+#include "base/catalogue.h"
 #include "shell/program.h"
 #include "shell/san.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

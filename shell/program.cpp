@@ -21,10 +21,10 @@
 #include "search/search.h"
 #include "search/selection.h"
 #include "search/ttable.h"
-#include "shell/catalogue.h"
+#include "base/catalogue.h"
 #include "shell/commands.h"
-#include "shell/datafolder.h"
-#include "shell/settings.h"
+#include "base/datafolder.h"
+#include "base/settings.h"
 #include "shell/uci.h"
 
 namespace {

@@ -25,10 +25,10 @@
 #include "search/search.h"
 #include "search/selection.h"
 #include "search/ttable.h"
-#include "shell/input.h"
+#include "base/input.h"
 #include "shell/output.h"
 #include "shell/program.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -28,10 +28,10 @@
 #include "search/posfile.h"
 #include "search/search.h"
 #include "search/selection.h"
-#include "shell/catalogue.h"
-#include "shell/input.h"
+#include "base/catalogue.h"
+#include "base/input.h"
 #include "shell/program.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace fuzz {
 

@@ -25,10 +25,10 @@
 #include "position/hashing.h"
 #include "position/movegen.h"
 #include "search/clock.h"
-#include "shell/catalogue.h"
-#include "shell/input.h"
+#include "base/catalogue.h"
+#include "base/input.h"
 #include "shell/program.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 // The build names the source tree; a bare syntax check of a test may not.
 #ifndef VELMARCH_SOURCE_DIR

@@ -22,10 +22,10 @@
 #include "search/search.h"
 #include "search/selection.h"
 #include "search/ttable.h"
-#include "shell/catalogue.h"
-#include "shell/input.h"
-#include "shell/notation.h"
-#include "shell/settings.h"
+#include "base/catalogue.h"
+#include "base/input.h"
+#include "position/notation.h"
+#include "base/settings.h"
 #include "tools/bench.h"
 
 namespace {

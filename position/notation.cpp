@@ -2,7 +2,7 @@
 // notation follows the language file: message 1 promotion letters, message 2 piece
 // letters, message 3 file letters, message 4 rank digits, messages 5 to 8 castling.
 
-#include "shell/notation.h"
+#include "position/notation.h"
 
 #include <cctype>
 #include <cstdio>
@@ -13,7 +13,7 @@
 #include "position/movegen.h"
 #include "search/clock.h"
 #include "search/search.h"
-#include "shell/catalogue.h"
+#include "base/catalogue.h"
 
 char coordinateText[MOVE_TEXT_SIZE];
 char shortText[MOVE_TEXT_SIZE];

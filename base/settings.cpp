@@ -1,4 +1,4 @@
-#include "shell/settings.h"
+#include "base/settings.h"
 
 // The values once start-up is complete; options and start-up adjust some of them.
 Settings settings{
