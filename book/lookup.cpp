@@ -13,6 +13,7 @@
 #include "position/board.h"
 #include "position/hashing.h"
 #include "search/search.h"
+#include "search/selection.h"
 #include "position/notation.h"
 #include "base/settings.h"
 

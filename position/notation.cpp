@@ -11,8 +11,6 @@
 #include "position/board.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
-#include "search/clock.h"
-#include "search/search.h"
 #include "base/catalogue.h"
 
 char coordinateText[MOVE_TEXT_SIZE];
@@ -189,7 +187,6 @@ int parseTypedMove(const char* text, int mode, Move& move) {
   entry.score = 0;
   entry.depth = 0;
   entry.nodes = 0;
-  bookOpponentMove();
   move = makeMoveCode(chosen.from, chosen.to);
   moveToText(chosen.from, chosen.to, 0);
   return 1;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "eval/evaluate.h"
 #include "position/board.h"
 #include "search/search.h"
 #include "base/catalogue.h"

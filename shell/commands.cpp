@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "book/lookup.h"
+#include "eval/evaluate.h"
 #include "position/board.h"
 #include "position/geometry.h"
 #include "position/makemove.h"
@@ -321,7 +322,10 @@ void readCommands() {
       printMessage(75, typed.c_str());
       continue;
     }
-    if (parseTypedMove(typed.c_str(), PARSE_PLAY, entered)) break;
+    if (parseTypedMove(typed.c_str(), PARSE_PLAY, entered)) {
+      bookOpponentMove();
+      break;
+    }
   }
 
   // The background search goes on where it stopped, but only on the position it searched:

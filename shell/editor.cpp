@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "eval/evaluate.h"
 #include "position/board.h"
 #include "search/search.h"
 #include "base/catalogue.h"

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "eval/evaluate.h"
 #include "position/board.h"
 #include "position/hashing.h"
 #include "position/types.h"

@@ -151,7 +151,6 @@ ConsoleReporter consoleReporter;
 
 }  // namespace
 
-SearchReporter* searchReporter = &consoleReporter;
 SearchReporter& consoleSearchReporter() { return consoleReporter; }
 
 void printBoard() {

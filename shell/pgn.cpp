@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "eval/evaluate.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/geometry.h"

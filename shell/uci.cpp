@@ -15,6 +15,7 @@
 #include <sstream>
 #include <vector>
 
+#include "eval/evaluate.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/makemove.h"

@@ -255,6 +255,7 @@ inline void setUpWorld(const char* textBook = nullptr) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   feedInput(std::string());
 
+  installConsoleThinking();
   loadCatalogue(nullptr);
   colorName[WHITE] = message(118);
   colorName[BLACK] = message(119);

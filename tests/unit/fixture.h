@@ -25,6 +25,7 @@
 #include "position/hashing.h"
 #include "position/movegen.h"
 #include "search/clock.h"
+#include "search/selection.h"
 #include "base/catalogue.h"
 #include "base/input.h"
 #include "shell/program.h"
@@ -36,6 +37,10 @@
 #endif
 
 namespace fixture {
+
+// Every test program thinks as the program does at start: through the console's reporter,
+// with the opening book to ask.
+inline const bool consoleThinkingInstalled = (installConsoleThinking(), true);
 
 // ---- Squares, moves and positions ---------------------------------------------------------
 

@@ -159,6 +159,7 @@ Budget budgetFor(const char* control, const char* clock) {
   if (clock != nullptr) setOwnClock(clock);
   Move entered = 0;
   EXPECT_TRUE(parseTypedMove("e2e4", PARSE_PLAY, entered));
+  bookOpponentMove();  // as the command loop does with the user's move
   feedInput("stop\n");
   const std::string output = printedBy([] { chooseMove(computerSide, CHOOSE_PLAY); });
   Budget budget;
