@@ -19,9 +19,9 @@
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "search/search.h"
-#include "shell/catalogue.h"
-#include "shell/notation.h"
-#include "shell/settings.h"
+#include "base/catalogue.h"
+#include "position/notation.h"
+#include "base/settings.h"
 
 int bookFile = -1;
 int32_t bookUsed = 0, bookSlots = 0, bookBytes = 0;

@@ -13,8 +13,9 @@
 #include "position/board.h"
 #include "position/hashing.h"
 #include "search/search.h"
-#include "shell/notation.h"
-#include "shell/settings.h"
+#include "search/selection.h"
+#include "position/notation.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "position/board.h"
 
+#include <cstring>
+
 #include "position/hashing.h"
 
 int32_t pieceAt[64];
@@ -33,6 +35,8 @@ int32_t computerSide = BLACK;
 
 TreeEntry moveTree[MOVE_TREE_SIZE];
 int32_t plyStart[PLY_TABLE_SIZE];
+
+void clearRepetitionCounts() { std::memset(repetitionCount, 0, sizeof repetitionCount); }
 
 void recomputeStatistics() {
   epSquare = -1;

@@ -38,6 +38,7 @@ extern int32_t lastIrreversible;
 inline bool fiftyMovesBehind() { return gameLength - lastIrreversible > 99; }
 
 extern int32_t repetitionCount[2][256];  // by mover and hashKey & 0xff before the move
+void clearRepetitionCounts();
 
 extern Square lastDestination;
 extern int32_t positionalDelta;  // positional effect of the last move, read by evaluation

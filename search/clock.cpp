@@ -4,11 +4,12 @@
 #include <cstring>
 #include <ctime>
 
+#include "eval/evaluate.h"
 #include "position/board.h"
 #include "search/search.h"
-#include "shell/catalogue.h"
-#include "shell/input.h"
-#include "shell/settings.h"
+#include "base/catalogue.h"
+#include "base/input.h"
+#include "base/settings.h"
 
 int32_t clockStart = 0;
 int32_t elapsedTime = 0;

@@ -11,7 +11,7 @@
 
 #include "position/board.h"
 #include "position/movegen.h"
-#include "shell/catalogue.h"
+#include "base/catalogue.h"
 
 FILE* positionFile = nullptr;
 int64_t positionFileRecords = 0;

@@ -46,6 +46,6 @@ class SearchReporter {
   virtual void resigned(int side) = 0;
 };
 
-// The reporter the thinking speaks to; the console's until a protocol installs another.
-// Never null.
+// The reporter the thinking speaks to: a silent one until start-up installs the console's,
+// which a protocol may replace with its own. Never null.
 extern SearchReporter* searchReporter;

@@ -17,12 +17,11 @@
 #include "search/reporter.h"
 #include "search/selection.h"
 #include "search/ttable.h"
-#include "shell/catalogue.h"
-#include "shell/settings.h"
+#include "base/catalogue.h"
+#include "base/settings.h"
 
 uint32_t nodeCount = 0;
 uint32_t nextTimeCheck = 0;
-int32_t iterationDepth = 0;
 int32_t plyLimit = 0;
 int32_t rootStage = 0;
 int32_t backgroundSearch = 0;
@@ -32,8 +31,6 @@ int32_t onPrincipalPath = 0;
 int32_t expectedScore[PLY_TABLE_SIZE];
 int32_t recaptureSquare[PLY_TABLE_SIZE];
 int32_t seventhRankPush[PLY_TABLE_SIZE];
-int32_t checkMark[PLY_TABLE_SIZE];
-int32_t queenCheckSquare[PLY_TABLE_SIZE];
 
 namespace {
 
@@ -177,8 +174,6 @@ int pickBest(int first, int last) {
   moveTree[found] = held;
   return 1;
 }
-
-void clearRepetitionCounts() { std::memset(repetitionCount, 0, sizeof repetitionCount); }
 
 int scanRepetitions() {
   // Walking back over reversible moves, differ[s] is the current code of square s minus

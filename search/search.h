@@ -8,7 +8,6 @@
 // Search-wide state. Move selection resets it at the start of each search.
 extern uint32_t nodeCount;  // moves taken up in any node's move loop
 extern uint32_t nextTimeCheck;  // clock is consulted when nodeCount exceeds it
-extern int32_t iterationDepth;  // 0: the next search starts afresh
 extern int32_t plyLimit;
 extern int32_t rootStage;
 extern int32_t backgroundSearch;
@@ -19,9 +18,8 @@ extern int32_t onPrincipalPath;
 extern int32_t expectedScore[PLY_TABLE_SIZE];
 extern int32_t recaptureSquare[PLY_TABLE_SIZE];  // 1 + destination of a capture, else 0
 extern int32_t seventhRankPush[PLY_TABLE_SIZE];  // PAWN_ADVANCE flag of the move
-// Written by the evaluation for the node at each ply:
-extern int32_t checkMark[PLY_TABLE_SIZE];  // 0, or 1 + slot of the checking piece
-extern int32_t queenCheckSquare[PLY_TABLE_SIZE];
+// iterationDepth, and the check records the evaluation writes for each ply, are declared
+// with the evaluation (eval/evaluate.h), which reads and writes them.
 
 // Line arrays hold move codes indexed by ply and end with a 0.
 constexpr int LINE_SIZE = 36;
@@ -43,7 +41,6 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
 // Swaps into entry first the first later entry (up to last) that scores higher than it
 // and every earlier candidate, passing over scores of exactly 9999. 1 when it swapped.
 int pickBest(int first, int last);
-void clearRepetitionCounts();
 // Earlier occurrences of the current position since the last irreversible move,
 // found by walking the game record (no counter filter).
 int scanRepetitions();

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <utility>
 
-#include "book/lookup.h"
 #include "eval/evaluate.h"
 #include "eval/examine.h"
 #include "position/board.h"
@@ -19,9 +18,9 @@
 #include "search/reporter.h"
 #include "search/search.h"
 #include "search/ttable.h"
-#include "shell/catalogue.h"
-#include "shell/notation.h"
-#include "shell/settings.h"
+#include "base/catalogue.h"
+#include "position/notation.h"
+#include "base/settings.h"
 
 int32_t rootScore = 0;
 int32_t expectedRootScore = 0;
@@ -35,6 +34,8 @@ int32_t failLowCount = 0, failHighCount = 0;
 int32_t extensionGranted = 0;
 int32_t sideToMove = WHITE;
 const char* resultText = nullptr;
+Move predictedReply = 0x0C14;  // e2e3
+BookProbe bookProbe = nullptr;
 
 namespace {
 
@@ -136,8 +137,8 @@ void startFreshSearch(int side, int mode) {
   searchReporter->rootMovesGenerated(side);
 
   bookHit = 0;
-  if (settings.bookAllowed && bookMissesLeft != 0) {
-    bookHit = probeBook(side);
+  if (settings.bookAllowed && bookMissesLeft != 0 && bookProbe != nullptr) {
+    bookHit = bookProbe(side);
     settings.searchStopped = bookHit;
     // Time saved in the opening is spent on the first moves out of the book.
     if (timeControlActive && !singleMovePeriod && !backgroundSearch)

@@ -19,6 +19,13 @@ extern int32_t failLowCount, failHighCount;
 extern int32_t extensionGranted;  // set by the search's "New Response" rule, read here
 extern int32_t sideToMove;  // the side whose turn it is
 extern const char* resultText;  // how the game ended, a catalogue text; nullptr when none
+extern Move predictedReply;  // the reply expected to the move chosen, 0 = none
+
+// The opening book as the move selection asks it at the root: 1 when it chose a root move
+// for side (now first in the list), 0 when the search is to choose. Start-up installs the
+// book's probe; with none installed the book is never asked.
+using BookProbe = int (*)(int side);
+extern BookProbe bookProbe;
 
 constexpr int CHOOSE_PLAY = 1;
 constexpr int CHOOSE_BACKGROUND = 2;

@@ -9,7 +9,7 @@
 
 #include "position/board.h"
 #include "position/movegen.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 TableEntry* transpositionTable[2] = {nullptr, nullptr};
 

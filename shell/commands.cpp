@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "book/lookup.h"
+#include "eval/evaluate.h"
 #include "position/board.h"
 #include "position/geometry.h"
 #include "position/makemove.h"
@@ -18,14 +19,14 @@
 #include "search/search.h"
 #include "search/selection.h"
 #include "search/ttable.h"
-#include "shell/catalogue.h"
+#include "base/catalogue.h"
 #include "shell/editor.h"
 #include "shell/gamefile.h"
-#include "shell/input.h"
-#include "shell/notation.h"
+#include "base/input.h"
+#include "position/notation.h"
 #include "shell/output.h"
 #include "shell/program.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "shell/uci.h"
 
 int32_t frontEndAttached = 0;
@@ -321,7 +322,10 @@ void readCommands() {
       printMessage(75, typed.c_str());
       continue;
     }
-    if (parseTypedMove(typed.c_str(), PARSE_PLAY, entered)) break;
+    if (parseTypedMove(typed.c_str(), PARSE_PLAY, entered)) {
+      bookOpponentMove();
+      break;
+    }
   }
 
   // The background search goes on where it stopped, but only on the position it searched:

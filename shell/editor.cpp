@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "eval/evaluate.h"
 #include "position/board.h"
 #include "search/search.h"
-#include "shell/catalogue.h"
-#include "shell/input.h"
+#include "base/catalogue.h"
+#include "base/input.h"
 #include "shell/program.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -12,18 +12,19 @@
 #include <cstring>
 #include <memory>
 
+#include "eval/evaluate.h"
 #include "position/board.h"
 #include "position/hashing.h"
 #include "position/types.h"
 #include "search/clock.h"
 #include "search/search.h"
 #include "search/selection.h"
-#include "shell/catalogue.h"
-#include "shell/input.h"
-#include "shell/notation.h"
+#include "base/catalogue.h"
+#include "base/input.h"
+#include "position/notation.h"
 #include "shell/pgn.h"
 #include "shell/program.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

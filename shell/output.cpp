@@ -17,11 +17,11 @@
 #include "search/search.h"
 #include "search/selection.h"
 #include "search/ttable.h"
-#include "shell/catalogue.h"
-#include "shell/input.h"
-#include "shell/notation.h"
+#include "base/catalogue.h"
+#include "base/input.h"
+#include "position/notation.h"
 #include "shell/program.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 
@@ -151,7 +151,6 @@ ConsoleReporter consoleReporter;
 
 }  // namespace
 
-SearchReporter* searchReporter = &consoleReporter;
 SearchReporter& consoleSearchReporter() { return consoleReporter; }
 
 void printBoard() {

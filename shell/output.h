@@ -4,7 +4,7 @@
 #include "position/types.h"
 
 class SearchReporter;
-// The reporter of the console and of the graphical front ends, installed at start.
+// The reporter of the console and of the graphical front ends, installed at start-up.
 SearchReporter& consoleSearchReporter();
 
 void printBoard();

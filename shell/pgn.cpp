@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "eval/evaluate.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/geometry.h"
@@ -27,10 +28,10 @@
 #include "search/clock.h"
 #include "search/search.h"
 #include "search/selection.h"
-#include "shell/catalogue.h"
+#include "base/catalogue.h"
 #include "shell/program.h"
 #include "shell/san.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "book/compiler.h"
+#include "book/lookup.h"
 #include "eval/evaluate.h"
 #include "eval/examine.h"
 #include "eval/pieces.h"
@@ -18,13 +19,15 @@
 #include "position/movegen.h"
 #include "search/clock.h"
 #include "search/posfile.h"
+#include "search/reporter.h"
 #include "search/search.h"
 #include "search/selection.h"
 #include "search/ttable.h"
-#include "shell/catalogue.h"
+#include "base/catalogue.h"
 #include "shell/commands.h"
-#include "shell/datafolder.h"
-#include "shell/settings.h"
+#include "shell/output.h"
+#include "base/datafolder.h"
+#include "base/settings.h"
 #include "shell/uci.h"
 
 namespace {
@@ -222,7 +225,13 @@ TimeArgumentsFault readTimeArguments(int count, char** arguments) {
   return TimeArgumentsFault::None;
 }
 
+void installConsoleThinking() {
+  searchReporter = &consoleSearchReporter();
+  bookProbe = probeBook;
+}
+
 int runProgram(int argc, char** argv) {
+  installConsoleThinking();
   // 1. The seconds clock seeds the random generator.
   startTime = static_cast<int32_t>(std::time(nullptr));
   seedRandom(static_cast<uint32_t>(startTime));

@@ -6,6 +6,9 @@
 // Process entry: returns the exit status (most exits end the process directly).
 int runProgram(int argc, char** argv);
 
+// What start-up gives the thinking first: the console's reporter and the opening book.
+void installConsoleThinking();
+
 // Options that the first new game overwrites and start-up applies again afterwards.
 struct StartOptions {
   int32_t noPonder = 1;  // -a

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <vector>
 
+#include "eval/evaluate.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/makemove.h"
@@ -25,10 +26,10 @@
 #include "search/search.h"
 #include "search/selection.h"
 #include "search/ttable.h"
-#include "shell/input.h"
+#include "base/input.h"
 #include "shell/output.h"
 #include "shell/program.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "position/fen.h"
 #include "position/geometry.h"
 #include "position/hashing.h"
-#include "shell/catalogue.h"
-#include "shell/settings.h"
+#include "base/catalogue.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "shell/commands.h"
 #include "shell/editor.h"
 #include "shell/gamefile.h"
-#include "shell/notation.h"
+#include "position/notation.h"
 #include "shell/output.h"
 
 namespace {

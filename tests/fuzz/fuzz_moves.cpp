@@ -11,7 +11,7 @@
 #include "fuzz_support.h"
 #include "position/fen.h"
 #include "shell/commands.h"
-#include "shell/notation.h"
+#include "position/notation.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "fuzz_support.h"
 #include "shell/gamefile.h"
-#include "shell/notation.h"
+#include "position/notation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::setUpWorld();

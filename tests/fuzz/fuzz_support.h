@@ -28,10 +28,10 @@
 #include "search/posfile.h"
 #include "search/search.h"
 #include "search/selection.h"
-#include "shell/catalogue.h"
-#include "shell/input.h"
+#include "base/catalogue.h"
+#include "base/input.h"
 #include "shell/program.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace fuzz {
 
@@ -255,6 +255,7 @@ inline void setUpWorld(const char* textBook = nullptr) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   feedInput(std::string());
 
+  installConsoleThinking();
   loadCatalogue(nullptr);
   colorName[WHITE] = message(118);
   colorName[BLACK] = message(119);

@@ -25,10 +25,11 @@
 #include "position/hashing.h"
 #include "position/movegen.h"
 #include "search/clock.h"
-#include "shell/catalogue.h"
-#include "shell/input.h"
+#include "search/selection.h"
+#include "base/catalogue.h"
+#include "base/input.h"
 #include "shell/program.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 // The build names the source tree; a bare syntax check of a test may not.
 #ifndef VELMARCH_SOURCE_DIR
@@ -36,6 +37,10 @@
 #endif
 
 namespace fixture {
+
+// Every test program thinks as the program does at start: through the console's reporter,
+// with the opening book to ask.
+inline const bool consoleThinkingInstalled = (installConsoleThinking(), true);
 
 // ---- Squares, moves and positions ---------------------------------------------------------
 

@@ -20,9 +20,9 @@
 #include "position/geometry.h"
 #include "position/hashing.h"
 #include "position/movegen.h"
-#include "shell/catalogue.h"
-#include "shell/notation.h"
-#include "shell/settings.h"
+#include "base/catalogue.h"
+#include "position/notation.h"
+#include "base/settings.h"
 #include "tests/unit/fixture.h"
 
 namespace {

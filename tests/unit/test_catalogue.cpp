@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/catalogue.h"
-#include "shell/settings.h"
+#include "base/catalogue.h"
+#include "base/settings.h"
 #include "tests/unit/fixture.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "position/board.h"
 #include "search/clock.h"
 #include "search/search.h"
-#include "shell/catalogue.h"
-#include "shell/input.h"
-#include "shell/settings.h"
+#include "base/catalogue.h"
+#include "base/input.h"
+#include "base/settings.h"
 #include "tests/unit/fixture.h"
 
 namespace {

@@ -14,12 +14,12 @@
 #include "position/hashing.h"
 #include "search/clock.h"
 #include "search/search.h"
-#include "shell/catalogue.h"
+#include "base/catalogue.h"
 #include "shell/commands.h"
-#include "shell/input.h"
-#include "shell/notation.h"
+#include "base/input.h"
+#include "position/notation.h"
 #include "shell/output.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "tests/unit/fixture.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include "position/hashing.h"
 #include "search/clock.h"
 #include "search/search.h"
-#include "shell/catalogue.h"
+#include "base/catalogue.h"
 #include "shell/editor.h"
-#include "shell/input.h"
+#include "base/input.h"
 #include "shell/program.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "tests/unit/fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "position/hashing.h"
 #include "position/makemove.h"
 #include "search/search.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "tests/unit/fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "position/fen.h"
 #include "position/geometry.h"
 #include "position/hashing.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "tests/unit/fixture.h"
 
 namespace {

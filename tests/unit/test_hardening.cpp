@@ -17,14 +17,14 @@
 #include "search/posfile.h"
 #include "search/search.h"
 #include "search/selection.h"
-#include "shell/catalogue.h"
+#include "base/catalogue.h"
 #include "shell/commands.h"
 #include "shell/editor.h"
 #include "shell/gamefile.h"
-#include "shell/input.h"
-#include "shell/notation.h"
+#include "base/input.h"
+#include "position/notation.h"
 #include "shell/program.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "tests/unit/fixture.h"
 
 namespace {
@@ -159,6 +159,7 @@ Budget budgetFor(const char* control, const char* clock) {
   if (clock != nullptr) setOwnClock(clock);
   Move entered = 0;
   EXPECT_TRUE(parseTypedMove("e2e4", PARSE_PLAY, entered));
+  bookOpponentMove();  // as the command loop does with the user's move
   feedInput("stop\n");
   const std::string output = printedBy([] { chooseMove(computerSide, CHOOSE_PLAY); });
   Budget budget;

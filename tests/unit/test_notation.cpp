@@ -11,9 +11,9 @@
 #include "position/geometry.h"
 #include "position/hashing.h"
 #include "search/clock.h"
-#include "shell/catalogue.h"
-#include "shell/notation.h"
-#include "shell/settings.h"
+#include "base/catalogue.h"
+#include "position/notation.h"
+#include "base/settings.h"
 #include "tests/unit/fixture.h"
 
 namespace {

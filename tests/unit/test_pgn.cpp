@@ -14,13 +14,13 @@
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "search/selection.h"
-#include "shell/catalogue.h"
+#include "base/catalogue.h"
 #include "shell/commands.h"
 #include "shell/gamefile.h"
 #include "shell/pgn.h"
 #include "shell/program.h"
 #include "shell/san.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "tests/unit/fixture.h"
 
 namespace {

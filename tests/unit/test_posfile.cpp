@@ -15,7 +15,7 @@
 #include "position/hashing.h"
 #include "position/movegen.h"
 #include "search/posfile.h"
-#include "shell/catalogue.h"
+#include "base/catalogue.h"
 #include "tests/unit/fixture.h"
 
 namespace {

@@ -20,13 +20,13 @@
 #include "position/geometry.h"
 #include "position/hashing.h"
 #include "search/clock.h"
-#include "shell/catalogue.h"
+#include "base/catalogue.h"
 #include "shell/commands.h"
 #include "shell/gamefile.h"
-#include "shell/input.h"
-#include "shell/notation.h"
+#include "base/input.h"
+#include "position/notation.h"
 #include "shell/program.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -22,10 +22,11 @@
 #include "search/search.h"
 #include "search/selection.h"
 #include "search/ttable.h"
-#include "shell/catalogue.h"
-#include "shell/input.h"
-#include "shell/notation.h"
-#include "shell/settings.h"
+#include "base/catalogue.h"
+#include "base/input.h"
+#include "position/notation.h"
+#include "base/settings.h"
+#include "shell/program.h"
 #include "tools/bench.h"
 
 namespace {
@@ -36,6 +37,7 @@ Move code(const char* move) { return makeMoveCode(square(move), square(move + 2)
 class SearchTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    installConsoleThinking();  // the results and the budget lines are read from the console
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     char directory[] = "/tmp/velmarch-search-XXXXXX";

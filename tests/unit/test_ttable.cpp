@@ -6,7 +6,7 @@
 #include "position/board.h"
 #include "position/movegen.h"
 #include "search/ttable.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -18,5 +18,7 @@ constexpr int PARSE_TAKE_BACK = 2;
 
 void moveToText(int from, int to, int flags);
 std::string normalizeTypedMove(const std::string& text);
+// PARSE_PLAY makes the one legal move the text names and enters it in the game record (the
+// time it took is the caller's to book); PARSE_TRY makes it until PARSE_TAKE_BACK.
 int parseTypedMove(const char* text, int mode, Move& move);
 Move textToMove(const char* text, int side);

@@ -1,4 +1,4 @@
-#include "shell/input.h"
+#include "base/input.h"
 
 #include <cerrno>
 #include <cstring>

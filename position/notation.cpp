@@ -2,7 +2,7 @@
 // notation follows the language file: message 1 promotion letters, message 2 piece
 // letters, message 3 file letters, message 4 rank digits, messages 5 to 8 castling.
 
-#include "shell/notation.h"
+#include "position/notation.h"
 
 #include <cctype>
 #include <cstdio>
@@ -11,9 +11,7 @@
 #include "position/board.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
-#include "search/clock.h"
-#include "search/search.h"
-#include "shell/catalogue.h"
+#include "base/catalogue.h"
 
 char coordinateText[MOVE_TEXT_SIZE];
 char shortText[MOVE_TEXT_SIZE];
@@ -189,7 +187,6 @@ int parseTypedMove(const char* text, int mode, Move& move) {
   entry.score = 0;
   entry.depth = 0;
   entry.nodes = 0;
-  bookOpponentMove();
   move = makeMoveCode(chosen.from, chosen.to);
   moveToText(chosen.from, chosen.to, 0);
   return 1;

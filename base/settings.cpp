@@ -1,4 +1,4 @@
-#include "shell/settings.h"
+#include "base/settings.h"
 
 // The values once start-up is complete; options and start-up adjust some of them.
 Settings settings{
@@ -54,7 +54,6 @@ int16_t MoveLimit = 40;
 int16_t contempt = 0;
 int16_t xwndw = 50;
 int16_t WAwindow = 50, BAwindow = 50, WBwindow = 50, BBwindow = 50;
-Move predictedReply = 0x0C14;  // e2e3
 int32_t userMoveNumber = 0, computerMoveNumber = 0;
 int32_t opponentMoveTimes[4] = {}, computerMoveTimes[4] = {};
 int32_t opponentTimeSlot = 0, computerTimeSlot = 0;

@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "position/types.h"
-
 constexpr const char* VERSION_STRING = "1";
 constexpr const char* PATCH_LEVEL = "0";
 
@@ -51,7 +49,6 @@ extern int16_t MoveLimit;
 extern int16_t contempt;
 extern int16_t xwndw;
 extern int16_t WAwindow, BAwindow, WBwindow, BBwindow;
-extern Move predictedReply;  // 0 = none
 extern int32_t userMoveNumber, computerMoveNumber;
 extern int32_t opponentMoveTimes[4], computerMoveTimes[4];
 extern int32_t opponentTimeSlot, computerTimeSlot;

@@ -1,4 +1,4 @@
-#include "shell/catalogue.h"
+#include "base/catalogue.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "shell/datafolder.h"
-#include "shell/settings.h"
+#include "base/datafolder.h"
+#include "base/settings.h"
 
 const char* catalogue[CATALOGUE_SIZE];
 

@@ -1,10 +1,10 @@
-#include "shell/datafolder.h"
+#include "base/datafolder.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
-#include "shell/settings.h"
+#include "base/settings.h"
 
 // The way from the folder of the program to its data folder, as the build installs them.
 #ifndef VELMARCH_DATA_FROM_PROGRAM
