@@ -9,9 +9,9 @@
 #include "search/clock.h"
 #include "search/search.h"
 #include "search/selection.h"
-#include "shell/catalogue.h"
+#include "base/catalogue.h"
 #include "shell/commands.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "tests/unit/fixture.h"
 
 namespace {

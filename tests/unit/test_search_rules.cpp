@@ -20,8 +20,8 @@
 #include "search/search.h"
 #include "search/selection.h"
 #include "search/ttable.h"
-#include "shell/input.h"
-#include "shell/settings.h"
+#include "base/input.h"
+#include "base/settings.h"
 #include "tests/unit/fixture.h"
 #include "tools/bench.h"
 
