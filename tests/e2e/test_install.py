@@ -77,7 +77,7 @@ class Install(unittest.TestCase):
             with open(os.path.join(harness.SOURCE, "misc", name), "rb") as shipped, \
                     open(os.path.join(self.prefix, "share", "velmarch", name), "rb") as installed:
                 self.assertEqual(shipped.read(), installed.read(), name)
-        # xboard adds an engine whose entry names the spec, the command and the variants.
+        # xboard adds an engine whose entry gives its plugin format line, the command and the variants.
         with open(os.path.join(self.prefix, "share", "games", "plugins", "xboard", "velmarch.eng")) as entry:
             lines = entry.read().splitlines()
         self.assertEqual(lines[:2], ["plugin spec 0.0", "velmarch"])
