@@ -80,7 +80,8 @@ class Install(unittest.TestCase):
         # xboard adds an engine whose entry gives its plugin format line, the command and the variants.
         with open(os.path.join(self.prefix, "share", "games", "plugins", "xboard", "velmarch.eng")) as entry:
             lines = entry.read().splitlines()
-        self.assertEqual(lines[:2], ["plugin spec 0.0", "velmarch"])
+        self.assertRegex(lines[0], r"^plugin [a-z]{4} 0\.0$")  # xboard scans "plugin %s %d.%d"
+        self.assertEqual(lines[1], "velmarch")
         self.assertTrue(len(lines) >= 3 and lines[2].strip(), lines)
 
     def play_e4(self, prefix, work, args=()):
