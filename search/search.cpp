@@ -13,6 +13,7 @@
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "search/clock.h"
+#include "search/movepick.h"
 #include "search/posfile.h"
 #include "search/reporter.h"
 #include "search/selection.h"
@@ -374,7 +375,12 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
   for (int i = firstMove; i < endMove; ++i) {
     if (best > beta || best == MATE_IN_ONE - ply) break;
     ++nodeCount;
-    if (ply > 1) pickBest(i, endMove - 1);
+    if (ply > 1) {
+      if (i == firstMove)
+        pickFirstMove(i, endMove - 1);
+      else
+        pickNextMove(i, endMove - 1);
+    }
     onPrincipalPath = savedPath == 1 && i == bestIndex;
     TreeEntry& entry = moveTree[i];
     if (ply == 1 && entry.score == EXCLUDED_SCORE) continue;
