@@ -20,7 +20,6 @@ namespace {
 constexpr int LANES = 8;  // scores in one vector
 constexpr int SCAN_STEP = 2 * LANES;  // scores in one scan step
 constexpr int16_t LOWEST = INT16_MIN;  // fills the places behind a node's last entry
-constexpr int COPY_STEP = 4;  // entries copied at a time
 
 // orderScore[k]: the ordering score of moveTree[k], kept for the entries after the current
 // step of the node whose move loop runs; the SCAN_STEP spare places take the padding behind
@@ -62,6 +61,27 @@ int highestScore(int from, int last) {
   return highestLane(high);
 }
 
+// Copies the scores of entries from..last, eight at a time: a step may read and write a few
+// entries behind last, where nothing is kept. At the end of the tree the last few go one by
+// one.
+void copyScores(int from, int last) {
+  const int wholeEnd = last < MOVE_TREE_SIZE - LANES ? last : MOVE_TREE_SIZE - LANES;
+  int k = from;
+  for (; k <= wholeEnd; k += LANES) {
+    const TreeEntry* entry = &moveTree[k];
+    __m128i scores = _mm_cvtsi32_si128(static_cast<uint16_t>(entry[0].score));
+    scores = _mm_insert_epi16(scores, entry[1].score, 1);
+    scores = _mm_insert_epi16(scores, entry[2].score, 2);
+    scores = _mm_insert_epi16(scores, entry[3].score, 3);
+    scores = _mm_insert_epi16(scores, entry[4].score, 4);
+    scores = _mm_insert_epi16(scores, entry[5].score, 5);
+    scores = _mm_insert_epi16(scores, entry[6].score, 6);
+    scores = _mm_insert_epi16(scores, entry[7].score, 7);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&orderScore[k]), scores);
+  }
+  for (; k <= last; ++k) orderScore[k] = moveTree[k].score;
+}
+
 // The first entry from `from` on holding score; one must hold it, so that whatever a scan
 // step reads behind it does not count.
 int firstHolder(int from, int score) {
@@ -81,6 +101,10 @@ int highestScore(int from, int last) {
   for (int k = from; k <= last; ++k)
     if (orderScore[k] > high && orderScore[k] != MATE_IN_ONE) high = orderScore[k];
   return high;
+}
+
+void copyScores(int from, int last) {
+  for (int k = from; k <= last; ++k) orderScore[k] = moveTree[k].score;
 }
 
 int firstHolder(int from, int score) {
@@ -110,17 +134,7 @@ int pickFromScores(int i, int last) {
 }  // namespace
 
 int pickFirstMove(int first, int last) {
-  // Whole steps of copying may read and write a few entries behind last, where nothing
-  // is kept; only at the end of the tree the last entries go one by one.
-  int k = first + 1;
-  const int wholeSteps = last < MOVE_TREE_SIZE - COPY_STEP ? last : MOVE_TREE_SIZE - COPY_STEP;
-  for (; k <= wholeSteps; k += COPY_STEP) {
-    orderScore[k] = moveTree[k].score;
-    orderScore[k + 1] = moveTree[k + 1].score;
-    orderScore[k + 2] = moveTree[k + 2].score;
-    orderScore[k + 3] = moveTree[k + 3].score;
-  }
-  for (; k <= last; ++k) orderScore[k] = moveTree[k].score;
+  copyScores(first + 1, last);
   return pickFromScores(first, last);
 }
 

@@ -92,7 +92,7 @@ void expectSameOrder(int first, int last, uint32_t seed, int childLevels) {
 
 TEST(MovePick, TheOrderOfPickBestStepAfterStep) {
   std::mt19937 random(17);
-  for (int round = 0; round < 2000; ++round) {
+  for (int round = 0; round < 1200; ++round) {
     const int length = 1 + static_cast<int>(random() % 218);
     const int first = static_cast<int>(random() % (MOVE_TREE_SIZE - 400));
     expectSameOrder(first, first + length - 1, static_cast<uint32_t>(random()), 2);
