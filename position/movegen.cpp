@@ -1,5 +1,9 @@
 #include "position/movegen.h"
 
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
 #include "position/bitboards.h"
 #include "position/board.h"
 #include "position/geometry.h"
@@ -231,14 +235,29 @@ class KingGuard {
   SquareSet pinLine_[64];  // read only for the pinned pieces
 };
 
-inline void append(int& end, int from, int to, int flags, uint32_t score) {
-  if (end >= MOVE_TREE_SIZE) return;  // a full tree drops the rest of the ply
-  TreeEntry& m = moveTree[end++];
-  m.from = static_cast<int16_t>(from);
-  m.to = static_cast<int16_t>(to);
-  m.score = static_cast<int16_t>(static_cast<uint16_t>(score));
-  m.reply = 0;
+// One tree entry in two stores: origin, target, score and a cleared reply together, then
+// the flags. The reply count is left as it was.
+inline void writeEntry(TreeEntry& m, int from, int to, uint32_t score, int flags) {
+  static_assert(offsetof(TreeEntry, to) == 2 && offsetof(TreeEntry, score) == 4 && offsetof(TreeEntry, reply) == 6);
+  if constexpr (std::endian::native == std::endian::little) {
+    const uint64_t head = static_cast<uint64_t>(static_cast<uint16_t>(from)) |
+                          static_cast<uint64_t>(static_cast<uint16_t>(to)) << 16 |
+                          static_cast<uint64_t>(score & 0xffff) << 32;
+    std::memcpy(&m, &head, sizeof head);
+  } else {
+    m.from = static_cast<int16_t>(from);
+    m.to = static_cast<int16_t>(to);
+    m.score = static_cast<int16_t>(static_cast<uint16_t>(score));
+    m.reply = 0;
+  }
   m.flags = static_cast<uint16_t>(flags);
+}
+
+// Roomy: the caller has made sure the tree holds every move of the piece.
+template <bool Roomy = false>
+inline void append(int& end, int from, int to, int flags, uint32_t score) {
+  if (!Roomy && end >= MOVE_TREE_SIZE) return;  // a full tree drops the rest of the ply
+  writeEntry(moveTree[end++], from, to, score, flags);
 }
 
 // Scores are computed modulo 2^32 and truncated to 16 bits: a history word may be
@@ -278,7 +297,7 @@ inline void captureOnLine(int& end, int from, SquareSet occupied, SquareSet enem
 }
 
 // The scored append of addMove, for any piece.
-inline void addScored(int& end, int from, int to, int flags, uint32_t historyBase) {
+[[gnu::always_inline]] inline void addScored(int& end, int from, int to, int flags, uint32_t historyBase) {
   uint32_t base = orderingBase(from, to, historyBase);
   if (colorAt[to] != NEUTRAL) base += captureTerms(from, to);
   if (pieceAt[from] == PAWN) {
@@ -295,13 +314,66 @@ inline void addScored(int& end, int from, int to, int flags, uint32_t historyBas
   append(end, from, to, flags, base - SCORE_OFFSET);
 }
 
-// Specialised appends for a piece that is not a pawn, with the occupancy known.
-inline void addPieceQuiet(int& end, int from, int to, uint32_t historyBase) {
-  append(end, from, to, 0, orderingBase(from, to, historyBase) - SCORE_OFFSET);
-}
+// The moves of a piece that is not a pawn go to a sink: quiet(to) for an empty target,
+// capture(to) for an enemy one.
+//
+// generateMoves' sink scores each move from the rows of moveBias and history of the piece's
+// square. Roomy: the tree has room for all the piece's moves (no test per move).
+template <bool Roomy>
+class ScoredSink {
+ public:
+  ScoredSink(int& end, int from, uint32_t historyBase)
+      : end_(end), next_(end), from_(from), bias_(&moveBias[from << 8]),
+        history_(&history[(from << 8) + historyBase]) {}
+  ~ScoredSink() { end_ = next_; }
+  ScoredSink(const ScoredSink&) = delete;
+  ScoredSink& operator=(const ScoredSink&) = delete;
+  void quiet(int to) { append<Roomy>(next_, from_, to, 0, base(to) - SCORE_OFFSET); }
+  void capture(int to) { append<Roomy>(next_, from_, to, CAPTURE, base(to) + captureTerms(from_, to) - SCORE_OFFSET); }
 
-inline void addPieceCapture(int& end, int from, int to, uint32_t historyBase) {
-  append(end, from, to, CAPTURE, orderingBase(from, to, historyBase) + captureTerms(from, to) - SCORE_OFFSET);
+ private:
+  uint32_t base(int to) const { return static_cast<uint32_t>(static_cast<int32_t>(bias_[to])) + history_[to]; }
+  int& end_;
+  int next_;
+  const int from_;
+  const int16_t* const bias_;
+  const uint32_t* const history_;
+};
+
+// generateLegalMoves' sink: the king test first (it is made for every capture, which keeps
+// the piece lists as making the move would), then the scored move.
+template <class Safe>
+class LegalSink {
+ public:
+  LegalSink(int& end, int from, uint32_t historyBase, Safe& safe) : scored_(end, from, historyBase), safe_(safe) {}
+  void quiet(int to) {
+    if (safe_(to)) scored_.quiet(to);
+  }
+  void capture(int to) {
+    if (safe_(to)) scored_.capture(to);
+  }
+
+ private:
+  ScoredSink<false> scored_;
+  Safe& safe_;
+};
+
+// The moves of a piece that is not a pawn, along the walk of its move tables: each ray up
+// to its first piece, that piece taken if an enemy one.
+template <class Sink>
+inline void pieceMoves(int piece, int from, int other, Sink& sink) {
+  const uint8_t* step = rayStep[piece][from];
+  const uint8_t* jump = rayJump[piece][from];
+  for (int q = step[from]; q != from;) {
+    const int c = colorAt[q];
+    if (c == NEUTRAL) {
+      sink.quiet(q);
+      q = step[q];
+    } else {
+      if (c == other) sink.capture(q);
+      q = jump[q];
+    }
+  }
 }
 
 // The square of the pawn that side may take en passant on epSquare, or -1. Only a
@@ -351,14 +423,13 @@ inline int clampedStart(int ply) {
   return start < 0 ? 0 : (start > MOVE_TREE_SIZE ? MOVE_TREE_SIZE : start);
 }
 
-// generateMoves and generateLegalMoves share one walk; Legal adds the king test.
-template <bool Legal>
-void generateScored(int side, int ply) {
-  if (!plyInRange(ply)) {
-    hashMove = 0;
-    return;
-  }
-  const int start = clampedStart(ply);
+// The most moves one piece can have: a queen in the middle of an empty board.
+constexpr int MOST_PIECE_MOVES = 27;
+
+// generateMoves and generateLegalMoves share one walk; Legal adds the king test. Roomy:
+// the tree has room for every move the position can have.
+template <bool Legal, bool Roomy>
+void generateScoredFrom(int side, int ply, int start) {
   int end = start;
   const int other = side ^ 1;
   const uint32_t historyBase = side == BLACK ? BLACK_HISTORY : 0;
@@ -407,17 +478,12 @@ void generateScored(int side, int ply) {
         if (colorAt[c2] == other && safe(c2)) addScored(end, f, c2, CAPTURE, historyBase);
         continue;
       }
-      const uint8_t* step = rayStep[p][f];
-      const uint8_t* jump = rayJump[p][f];
-      for (int q = step[f]; q != f;) {
-        const int c = colorAt[q];
-        if (c == NEUTRAL) {
-          if (safe(q)) addPieceQuiet(end, f, q, historyBase);
-          q = step[q];
-        } else {
-          if (c == other && safe(q)) addPieceCapture(end, f, q, historyBase);
-          q = jump[q];
-        }
+      if constexpr (Legal) {
+        LegalSink sink(end, f, historyBase, safe);
+        pieceMoves(p, f, other, sink);
+      } else {
+        ScoredSink<Roomy> sink(end, f, historyBase);
+        pieceMoves(p, f, other, sink);
       }
     }
 
@@ -442,6 +508,22 @@ void generateScored(int side, int ply) {
   plyStart[ply + 1] = end;
   generatedMoves += end - start;
   hashMove = 0;
+}
+
+template <bool Legal>
+void generateScored(int side, int ply) {
+  if (!plyInRange(ply)) {
+    hashMove = 0;
+    return;
+  }
+  const int start = clampedStart(ply);
+  // Castling and en passant add at most four moves to those of the pieces.
+  const bool roomy = MOVE_TREE_SIZE - start >= (pieceCount[side] + 1) * MOST_PIECE_MOVES + 4;
+  if (!Legal && roomy) {
+    generateScoredFrom<Legal, true>(side, ply, start);
+  } else {
+    generateScoredFrom<Legal, false>(side, ply, start);
+  }
 }
 
 }  // namespace
