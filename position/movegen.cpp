@@ -286,14 +286,36 @@ inline uint32_t victimScore(int from, int to) {
   return static_cast<uint32_t>(pieceValue[pieceAt[to]] + squareScore[to] - pieceAt[from]);
 }
 
-// The capture of a slider on from along one line: the first piece on the line, if an
-// enemy one.
+// The capture along one line by a slider on from, among its victims (at most one victim
+// lies on each line: the line's first piece).
 template <int Direction>
-inline void captureOnLine(int& end, int from, SquareSet occupied, SquareSet enemy) {
-  const SquareSet blockers = lineFrom[Direction][from] & occupied;
-  if (!blockers) return;
-  const int to = nearestOnLine<Direction>(blockers);
-  if (enemy & squareBit(to)) append(end, from, to, CAPTURE, victimScore(from, to));
+inline void captureOnLine(int& end, int from, SquareSet victims) {
+  const SquareSet victim = victims & lineFrom[Direction][from];
+  if (victim) append(end, from, firstSquare(victim), CAPTURE, victimScore(from, firstSquare(victim)));
+}
+
+// Several captures of one piece, in the order of its walk of the move tables: a slider's
+// lines right, up, left, down (a rook's, a queen's), then up-left, up-right, down-right,
+// down-left (a bishop's, a queen's); the other pieces' targets along rayJump.
+inline void orderedCaptures(int& end, int from, int piece, int type, SquareSet victims) {
+  if (!isSlider[piece]) {
+    const uint8_t* jump = rayJump[type][from];
+    for (int q = jump[from]; q != from; q = jump[q])
+      if (victims & squareBit(q)) append(end, from, q, CAPTURE, victimScore(from, q));
+    return;
+  }
+  if (piece != BISHOP) {
+    captureOnLine<1>(end, from, victims);
+    captureOnLine<0>(end, from, victims);
+    captureOnLine<5>(end, from, victims);
+    captureOnLine<4>(end, from, victims);
+  }
+  if (piece != ROOK) {
+    captureOnLine<3>(end, from, victims);
+    captureOnLine<2>(end, from, victims);
+    captureOnLine<7>(end, from, victims);
+    captureOnLine<6>(end, from, victims);
+  }
 }
 
 // The scored append of addMove, for any piece.
@@ -323,18 +345,22 @@ template <bool Roomy>
 class ScoredSink {
  public:
   ScoredSink(int& end, int from, uint32_t historyBase)
-      : end_(end), next_(end), from_(from), bias_(&moveBias[from << 8]),
+      : end_(end), next_(moveTree + end), from_(from), bias_(&moveBias[from << 8]),
         history_(&history[(from << 8) + historyBase]) {}
-  ~ScoredSink() { end_ = next_; }
+  ~ScoredSink() { end_ = static_cast<int>(next_ - moveTree); }
   ScoredSink(const ScoredSink&) = delete;
   ScoredSink& operator=(const ScoredSink&) = delete;
-  void quiet(int to) { append<Roomy>(next_, from_, to, 0, base(to) - SCORE_OFFSET); }
-  void capture(int to) { append<Roomy>(next_, from_, to, CAPTURE, base(to) + captureTerms(from_, to) - SCORE_OFFSET); }
+  void quiet(int to) { add(to, 0, base(to) - SCORE_OFFSET); }
+  void capture(int to) { add(to, CAPTURE, base(to) + captureTerms(from_, to) - SCORE_OFFSET); }
 
  private:
   uint32_t base(int to) const { return static_cast<uint32_t>(static_cast<int32_t>(bias_[to])) + history_[to]; }
+  void add(int to, int flags, uint32_t score) {
+    if (!Roomy && next_ == moveTree + MOVE_TREE_SIZE) return;  // a full tree drops the rest
+    writeEntry(*next_++, from_, to, score, flags);
+  }
   int& end_;
-  int next_;
+  TreeEntry* next_;
   const int from_;
   const int16_t* const bias_;
   const uint32_t* const history_;
@@ -532,40 +558,57 @@ void generateMoves(int side, int ply) { generateScored<false>(side, ply); }
 
 void generateLegalMoves(int side, int ply) { generateScored<true>(side, ply); }
 
+// The victims of each slider of the side to move, by square, for generateCaptures: written
+// for the sliders of the current call, read only for them.
+static SquareSet sliderVictims[64];
+
+// Captures and promotions, piece by piece in list order. The pieces that have any are found
+// from the bit sets first: pawns all at once, each knight, king and slider by its targets.
+// The list slots of those pieces, as one set, give the order.
 void generateCaptures(int side, int ply) {
   if (!plyInRange(ply)) {
     hashMove = 0;
     return;
   }
+  constexpr SquareSet NOT_FILE_A = ~0x0101010101010101ull;
+  constexpr SquareSet NOT_FILE_H = ~0x8080808080808080ull;
   const int start = clampedStart(ply);
   int end = start;
-  const int other = side ^ 1;
   const SquareSet occupied = occupiedSquares();
-  const SquareSet enemy = colorBits[other];
-  for (int i = 0; i <= pieceCount[side]; i++) {
-    const int f = pieceSquares[side][i];
+  const SquareSet own = colorBits[side];
+  const SquareSet enemy = colorBits[side ^ 1];
+  const SquareSet pawns = pieceBits[PAWN] & own;
+  // A pawn takes toward the lower file on +7 (White) or -9 (Black), toward the higher on +9
+  // or -7; one on its seventh rank may also promote by its push.
+  SquareSet active = side == WHITE
+                         ? pawns & ((NOT_FILE_A & (enemy >> 7)) | (NOT_FILE_H & (enemy >> 9)) | (0xffull << 48))
+                         : pawns & ((NOT_FILE_H & (enemy << 7)) | (NOT_FILE_A & (enemy << 9)) | (0xffull << 8));
+  for (SquareSet set = (pieceBits[KNIGHT] | pieceBits[KING]) & own; set; set &= set - 1) {
+    const int f = firstSquare(set);
+    if (jumpTargets[pieceAt[f]][f] & enemy) active |= squareBit(f);
+  }
+  const SquareSet queens = pieceBits[QUEEN] & own;
+  for (SquareSet set = (pieceBits[ROOK] & own) | queens; set; set &= set - 1) {
+    const int f = firstSquare(set);
+    const SquareSet victims = rookAttacks(f, occupied) & enemy;
+    sliderVictims[f] = victims;
+    active |= victims ? squareBit(f) : 0;
+  }
+  for (SquareSet set = (pieceBits[BISHOP] & own) | queens; set; set &= set - 1) {
+    const int f = firstSquare(set);
+    const SquareSet victims = bishopAttacks(f, occupied) & enemy;
+    sliderVictims[f] = victims | (sliderVictims[f] & (0 - ((queens >> f) & 1)));
+    active |= victims ? squareBit(f) : 0;
+  }
+
+  SquareSet slots = 0;
+  for (; active; active &= active - 1) slots |= squareBit(pieceSlot[firstSquare(active)]);
+  for (; slots; slots &= slots - 1) {
+    const int f = pieceSquares[side][firstSquare(slots)];
     const int p = pieceAt[f];
-    if (isSlider[p]) {
-      // The lines in the order of the move tables' walk: the diagonals up-left, up-right,
-      // down-right, down-left; the straight lines right, up, left, down; a queen takes the
-      // straight lines first.
-      if (p != BISHOP) {
-        captureOnLine<1>(end, f, occupied, enemy);
-        captureOnLine<0>(end, f, occupied, enemy);
-        captureOnLine<5>(end, f, occupied, enemy);
-        captureOnLine<4>(end, f, occupied, enemy);
-      }
-      if (p != ROOK) {
-        captureOnLine<3>(end, f, occupied, enemy);
-        captureOnLine<2>(end, f, occupied, enemy);
-        captureOnLine<7>(end, f, occupied, enemy);
-        captureOnLine<6>(end, f, occupied, enemy);
-      }
-      continue;
-    }
     const int t = moveType[side][p];
-    const uint8_t* jump = rayJump[t][f];
     if (p == PAWN && (f >> 3) == seventhRank[side]) {
+      const uint8_t* jump = rayJump[t][f];
       auto promotions = [&](int to, int flags) {
         flags |= PROMOTE;
         append(end, f, to, flags | QUEEN, 1100);
@@ -574,16 +617,19 @@ void generateCaptures(int side, int ply) {
         append(end, f, to, flags | BISHOP, 355);
       };
       const int c1 = jump[f];
-      if (colorAt[c1] == other) promotions(c1, CAPTURE);
+      if (colorAt[c1] == (side ^ 1)) promotions(c1, CAPTURE);
       const int c2 = jump[c1];
-      if (colorAt[c2] == other) promotions(c2, CAPTURE);
+      if (colorAt[c2] == (side ^ 1)) promotions(c2, CAPTURE);
       const int q = rayStep[t][f][f];
       if (colorAt[q] == NEUTRAL) promotions(q, 0);
       continue;
     }
-    if (!(jumpTargets[t][f] & enemy)) continue;  // most pieces have nothing to take
-    for (int q = jump[f]; q != f; q = jump[q])
-      if (colorAt[q] == other) append(end, f, q, CAPTURE, victimScore(f, q));
+    const SquareSet victims = isSlider[p] ? sliderVictims[f] : jumpTargets[t][f] & enemy;
+    if (victims & (victims - 1)) {
+      orderedCaptures(end, f, p, t, victims);
+    } else {
+      append(end, f, firstSquare(victims), CAPTURE, victimScore(f, firstSquare(victims)));
+    }
   }
   plyStart[ply + 1] = end;
   hashMove = 0;
