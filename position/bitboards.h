@@ -25,7 +25,7 @@ extern SquareSet straightLines[64];  // the rank and the file
 // The nearest square of a set of squares on line `direction` (set not empty).
 template <int Direction>
 inline int nearestOnLine(SquareSet set) {
-  return Direction < 4 ? __builtin_ctzll(set) : 63 - __builtin_clzll(set);
+  return Direction < 4 ? __builtin_ctzll(set) : 63 ^ __builtin_clzll(set);  // 63 - clz, one instruction
 }
 
 // Fills the tables from the move tables; buildMoveTables calls it.
