@@ -38,7 +38,7 @@ inline SquareSet lineAttack(int square, SquareSet occupied) {
   const SquareSet line = lineFrom[Direction][square];
   // A sentinel on the far corner stands in for an empty line: nothing lies beyond it.
   const SquareSet blockers = line & occupied;
-  const int nearest = nearestOnLine<Direction>(blockers | (Direction < 4 ? squareBit(63) : 1));
+  const unsigned nearest = static_cast<unsigned>(nearestOnLine<Direction>(blockers | (Direction < 4 ? squareBit(63) : 1)));
   return line ^ lineFrom[Direction][nearest];
 }
 }  // namespace attack_detail

@@ -235,15 +235,15 @@ class KingGuard {
   SquareSet pinLine_[64];  // read only for the pinned pieces
 };
 
-// One tree entry in two stores: origin, target, score and a cleared reply together, then
-// the flags. The reply count is left as it was.
+// One tree entry in three stores: origin and target together, the score with a cleared
+// reply, then the flags. The reply count is left as it was.
 inline void writeEntry(TreeEntry& m, int from, int to, uint32_t score, int flags) {
   static_assert(offsetof(TreeEntry, to) == 2 && offsetof(TreeEntry, score) == 4 && offsetof(TreeEntry, reply) == 6);
   if constexpr (std::endian::native == std::endian::little) {
-    const uint64_t head = static_cast<uint64_t>(static_cast<uint16_t>(from)) |
-                          static_cast<uint64_t>(static_cast<uint16_t>(to)) << 16 |
-                          static_cast<uint64_t>(score & 0xffff) << 32;
-    std::memcpy(&m, &head, sizeof head);
+    const uint32_t squares = static_cast<uint32_t>(static_cast<uint16_t>(from)) | static_cast<uint32_t>(to) << 16;
+    const uint32_t scoreAndReply = score & 0xffff;
+    std::memcpy(&m.from, &squares, sizeof squares);
+    std::memcpy(&m.score, &scoreAndReply, sizeof scoreAndReply);
   } else {
     m.from = static_cast<int16_t>(from);
     m.to = static_cast<int16_t>(to);
