@@ -384,10 +384,39 @@ class LegalSink {
   Safe& safe_;
 };
 
+// The targets of a run of squares, nearest first: Rising for squares taken in ascending
+// order, else descending.
+template <bool Rising, class Sink>
+inline void walkTargets(SquareSet targets, SquareSet enemy, Sink& sink) {
+  while (targets) {
+    const int to = Rising ? firstSquare(targets) : 63 ^ __builtin_clzll(targets);
+    const SquareSet bit = Rising ? targets & (0 - targets) : squareBit(to);
+    targets ^= bit;
+    if (enemy & bit) {
+      sink.capture(to);
+    } else {
+      sink.quiet(to);
+    }
+  }
+}
+
 // The moves of a piece that is not a pawn, along the walk of its move tables: each ray up
-// to its first piece, that piece taken if an enemy one.
+// to its first piece, that piece taken if an enemy one. The straight lines of a rook or a
+// queen (right, up, left, down) come from the bit sets: right then up is one ascending run
+// of squares (the rank's squares lie below those of the file above), left then down one
+// descending run; a queen's diagonals then follow the bishop's walk.
 template <class Sink>
 inline void pieceMoves(int piece, int from, int other, Sink& sink) {
+  if (piece == ROOK || piece == QUEEN) {
+    using attack_detail::lineAttack;
+    const SquareSet occupied = occupiedSquares();
+    const SquareSet free = ~colorBits[other ^ 1];
+    const SquareSet enemy = colorBits[other];
+    walkTargets<true>((lineAttack<1>(from, occupied) | lineAttack<0>(from, occupied)) & free, enemy, sink);
+    walkTargets<false>((lineAttack<5>(from, occupied) | lineAttack<4>(from, occupied)) & free, enemy, sink);
+    if (piece == ROOK) return;
+    piece = BISHOP;
+  }
   const uint8_t* step = rayStep[piece][from];
   const uint8_t* jump = rayJump[piece][from];
   for (int q = step[from]; q != from;) {
@@ -493,6 +522,17 @@ void generateScoredFrom(int side, int ply, int start) {
         const uint8_t* step = rayStep[t][f];
         const uint8_t* jump = rayJump[t][f];
         const int q = step[f];
+        if (!Legal && (q >> 3) >= 2 && (q >> 3) <= 5) {
+          // Far from promotion and from the seventh rank: plain scores.
+          ScoredSink<Roomy> sink(end, f, historyBase);
+          if (colorAt[q] == NEUTRAL) {
+            sink.quiet(q);
+            if (colorAt[step[q]] == NEUTRAL) sink.quiet(step[q]);
+          }
+          if (colorAt[jump[f]] == other) sink.capture(jump[f]);
+          if (colorAt[jump[jump[f]]] == other) sink.capture(jump[jump[f]]);
+          continue;
+        }
         if (colorAt[q] == NEUTRAL) {
           if (safe(q)) addScored(end, f, q, 0, historyBase);
           const int q2 = step[q];
