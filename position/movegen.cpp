@@ -165,7 +165,7 @@ class KingGuard {
     const SquareSet leapers = (jumpTargets[ownPawnType_][kingSquare] & enemyPawns_) |
                               (jumpTargets[KNIGHT][kingSquare] & enemyKnights_);
     if (leapers) {
-      checks += squareCount(leapers);
+      checks += (leapers & (leapers - 1)) ? 2 : 1;  // one check or more: all that counts
       checkLine = leapers;
     }
     if ((diagonalLines[kingSquare] & enemyDiagonal_) | (straightLines[kingSquare] & enemyStraight_)) {
