@@ -366,24 +366,6 @@ class ScoredSink {
   const uint32_t* const history_;
 };
 
-// generateLegalMoves' sink: the king test first (it is made for every capture, which keeps
-// the piece lists as making the move would), then the scored move.
-template <class Safe>
-class LegalSink {
- public:
-  LegalSink(int& end, int from, uint32_t historyBase, Safe& safe) : scored_(end, from, historyBase), safe_(safe) {}
-  void quiet(int to) {
-    if (safe_(to)) scored_.quiet(to);
-  }
-  void capture(int to) {
-    if (safe_(to)) scored_.capture(to);
-  }
-
- private:
-  ScoredSink<false> scored_;
-  Safe& safe_;
-};
-
 // The targets of a run of squares, nearest first: Rising for squares taken in ascending
 // order, else descending.
 template <bool Rising, class Sink>
@@ -545,8 +527,21 @@ void generateScoredFrom(int side, int ply, int start) {
         continue;
       }
       if constexpr (Legal) {
-        LegalSink sink(end, f, historyBase, safe);
-        pieceMoves(p, f, other, sink);
+        // The plain walk of the tables with the king test of each move: with the test in
+        // the loop, the sink and the bit-set lines cost more than they save.
+        const uint8_t* step = rayStep[p][f];
+        const uint8_t* jump = rayJump[p][f];
+        for (int q = step[f]; q != f;) {
+          const int c = colorAt[q];
+          if (c == NEUTRAL) {
+            if (safe(q)) append(end, f, q, 0, orderingBase(f, q, historyBase) - SCORE_OFFSET);
+            q = step[q];
+          } else {
+            if (c == other && safe(q))
+              append(end, f, q, CAPTURE, orderingBase(f, q, historyBase) + captureTerms(f, q) - SCORE_OFFSET);
+            q = jump[q];
+          }
+        }
       } else {
         ScoredSink<Roomy> sink(end, f, historyBase);
         pieceMoves(p, f, other, sink);
