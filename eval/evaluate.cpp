@@ -119,10 +119,11 @@ int32_t evaluate(int side, int ply, int depth, int extensions, int alpha, int be
 
   int32_t score;
   if (full) {
-    // 5. Full evaluation.
+    // 5. Full evaluation. Most of the nodes that get here can take the king (the last move
+    //    was illegal); the direct test finds them before any map is built.
+    if (attacksKing(side)) return KING_CAPTURE_SCORE - ply;
     buildAttackMap(side, attackMap[side]);
     buildAttackMap(other, attackMap[other]);
-    if (attackMap[side][pieceSquares[other][0]] != 0) return KING_CAPTURE_SCORE - ply;
     const int32_t check =
         attackMap[other][pieceSquares[side][0]] == 0 ? 0 : checkingMark();
     inCheck = check;
