@@ -170,7 +170,7 @@ int32_t computePositionScore(int side) {
   //    share, so the pieces are taken kind by kind.
   for (int s = WHITE; s <= BLACK; ++s) {
     int32_t total = 0;
-    total += scoreEach<scorePawn>(s, PAWN, side);
+    total += scorePawns(s, side);
     total += scoreEach<scoreKnight>(s, KNIGHT, side);
     total += scoreEach<scoreBishop>(s, BISHOP, side);
     total += scoreEach<scoreRook>(s, ROOK, side);

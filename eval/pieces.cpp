@@ -8,6 +8,7 @@
 
 #include "eval/evaluate.h"
 #include "eval/examine.h"
+#include "eval/pawnsets.h"
 #include "position/bitboards.h"
 #include "position/board.h"
 #include "position/geometry.h"
@@ -51,10 +52,6 @@ constexpr std::array<ShelterFiles, 8> KING_SHELTER_FILES = {{
 }};
 
 constexpr int32_t KIND_AND_COUNT = 0x4FFF;  // attack word without the bishop and knight bits
-
-inline bool isCentre(int square) {
-  return square == 27 || square == 28 || square == 35 || square == 36;
-}
 
 inline int relativeRank(int side, int square) {
   return side == WHITE ? square >> 3 : 7 - (square >> 3);
@@ -180,69 +177,85 @@ RayScan scanRays(int square, int pieceType) {
   return scan;
 }
 
-int32_t scorePawn(int square, int sideToMove) {
-  const int side = colorAt[square];
+namespace {
+
+constexpr SquareSet CENTRE = squareBit(27) | squareBit(28) | squareBit(35) | squareBit(36);
+// The d- and e-pawns on their start squares, by side.
+constexpr SquareSet CENTRE_START[2] = {squareBit(11) | squareBit(12), squareBit(51) | squareBit(52)};
+
+// The pawn terms of one side that depend on the pawns alone, as sets of the pawns they
+// apply to; computed once for all the side's pawns.
+struct PawnStructure {
+  SquareSet enemyAttacks;  // squares the enemy pawns attack
+  SquareSet openToEnemy;  // squares on files without enemy pawns
+  SquareSet isolated;  // no own pawn on a neighbour file
+  SquareSet isolatedOpen;  // isolated, on a file without enemy pawns
+  SquareSet doubled;  // another own pawn on the file
+  SquareSet blockedCentre;  // a d- or e-pawn on its start square with a piece in front
+  SquareSet rammed;  // an enemy pawn in front, counted for the program's pawns only
+  SquareSet backward;  // unsupported, and its square in front guarded by an enemy pawn
+  SquareSet passed;  // no enemy pawn on the file
+};
+
+PawnStructure pawnStructure(int side) {
+  using namespace pawnsets;
+  const int enemy = side ^ 1;
+  const SquareSet pawns = pieceBits[PAWN] & colorBits[side];
+  const SquareSet enemyPawns = pieceBits[PAWN] & colorBits[enemy];
+  const SquareSet ownAttacks = pawnAttacks(side, pawns);
+  PawnStructure p;
+  p.enemyAttacks = pawnAttacks(enemy, enemyPawns);
+  p.openToEnemy = ~filesOf(enemyPawns);
+  p.isolated = pawns & ~besideFiles(filesOf(pawns));
+  p.isolatedOpen = p.isolated & p.openToEnemy;
+  p.doubled = pawns & (northOf(pawns) | southOf(pawns));
+  p.blockedCentre = pawns & CENTRE_START[side] & behind(side, occupiedSquares());
+  p.rammed = side == computerSide ? pawns & behind(side, enemyPawns) : 0;
+  p.backward = pawns & ~ownAttacks & ~behind(side, ownAttacks) & behind(side, p.enemyAttacks);
+  p.passed = pawns & p.openToEnemy;
+  return p;
+}
+
+// The value when the square is in the set, else 0.
+inline int32_t when(SquareSet set, int square, int32_t value) {
+  return value & -pawnsets::holds(set, square);
+}
+
+// The score of the pawn of side on square; the terms are those the structure does not
+// settle alone.
+inline int32_t scorePawnIn(const PawnStructure& p, int side, int square, int sideToMove) {
   const int enemy = side ^ 1;
   const int file = square & 7;
-  const int rank = square >> 3;
-  const int32_t* own = attackMap[side];
-  const int32_t* opp = attackMap[enemy];
-  const int forward = side == WHITE ? 8 : -8;
-  const int front = square + forward;
-  // Only an edited board can hold a pawn on its last rank; it has no square in front.
-  const bool hasFront = front >= 0 && front < 64;
 
-  // 1. Centre pawns.
-  int32_t score = isCentre(square) ? 2 * centrePawnBonus : 0;
+  // 1. The root table, the centre squares, isolated, doubled, a d- or e-pawn that shuts in
+  //    the bishop, and the locked pawns the program dislikes (they make the game drawish).
+  int32_t score = pawnTable[side][square];
+  score += when(CENTRE, square, 3 * centrePawnBonus);
+  score += when(p.isolated, square, ISOLATED_PAWN[file]);
+  score += when(p.isolatedOpen, square, weakPawnOpenFilePenalty);
+  score += when(p.doubled, square, doubledPawnPenalty);
+  score += when(p.blockedCentre, square, blockedCentrePawnPenalty);
+  score -= when(p.rammed, square, rammedPawnPenalty);
 
-  // 2. Isolated, and worse on a file the enemy's rooks can use.
-  const bool neighbourLeft = file > 0 && pawnsOnFile[side][file - 1] != 0;
-  const bool neighbourRight = file < 7 && pawnsOnFile[side][file + 1] != 0;
-  if (!neighbourLeft && !neighbourRight) {
-    score += ISOLATED_PAWN[file];
-    if (pawnsOnFile[enemy][file] == 0) score += weakPawnOpenFilePenalty;
+  // 2. Backward: the more enemy pieces bear on it the worse, and worse on a file the
+  //    enemy's rooks can use or when it is blocked.
+  if (pawnsets::holds(p.backward, square)) {
+    const int front = square + (side == WHITE ? 8 : -8);
+    const int attackers = attackMap[enemy][square] & ATTACK_COUNT;
+    score += 2 * BACKWARD_PAWN[attackers < 16 ? attackers : 15];
+    score += when(p.openToEnemy, square, weakPawnOpenFilePenalty);
+    if (pieceAt[front] != NO_PIECE) score += blockedBackwardPawnPenalty;
   }
 
-  // 3. Doubled.
-  if (pawnsOnFile[side][file] > 1) score += doubledPawnPenalty;
-
-  // 4. Root table.
-  score += pawnTable[side][square];
-
-  if (hasFront) {
-    // 5. A d- or e-pawn blocked on its start square shuts in the bishop.
-    const bool centreStart = side == WHITE ? (square == 11 || square == 12)
-                                           : (square == 51 || square == 52);
-    if (centreStart && pieceAt[front] != NO_PIECE) score += blockedCentrePawnPenalty;
-
-    // 6. Backward: unsupported, and cannot advance past an enemy pawn's guard.
-    if (own[square] < ATTACKED_BY_PAWN && own[front] < ATTACKED_BY_PAWN &&
-        (opp[front] & ATTACKED_BY_PAWN) != 0) {
-      const int attackers = opp[square] & ATTACK_COUNT;
-      score += 2 * BACKWARD_PAWN[attackers < 16 ? attackers : 15];
-      if (pawnsOnFile[enemy][file] == 0) score += weakPawnOpenFilePenalty;
-      if (pieceAt[front] != NO_PIECE) score += blockedBackwardPawnPenalty;
-    }
-
-    // 7. The program dislikes locked pawns: they make the game drawish.
-    if (side == computerSide && pieceAt[front] == PAWN && colorAt[front] == enemy)
-      score -= rammedPawnPenalty;
-  }
-
-  // 8. Passed pawn, valued by how freely it can run.
-  if (pawnsOnFile[enemy][file] == 0) {
+  // 3. Passed pawn, valued by how freely it can run.
+  if (pawnsets::holds(p.passed, square)) {
     const int passedRank = relativeRank(side, square);
     const int squareRank = sideToMove == enemy ? passedRank - 1 : passedRank;
     const int enemyKing = pieceSquares[enemy][0];
     const bool kingInSquare = relativeRank(side, enemyKing) >= squareRank &&
                               distance[square][enemyKing] < 8 - squareRank;
-    bool contested = false;
-    for (int q = front; q >= 0 && q < 64; q += forward)
-      if (opp[q] >= ATTACKED_BY_PAWN) {
-        contested = true;
-        break;
-      }
-    if (contested)
+    const SquareSet path = side == WHITE ? lineFrom[0][square] : lineFrom[4][square];
+    if ((path & p.enemyAttacks) != 0)
       score += PASSED_CONTESTED[passedRank] * stage / 10;
     else if (kingInSquare)
       score += PASSED_CAUGHT[passedRank] * stage / 10;
@@ -251,10 +264,26 @@ int32_t scorePawn(int square, int sideToMove) {
     else
       score += PASSED_UNSTOPPABLE[passedRank];
   }
-
-  // 9. The four centre squares once more.
-  if ((rank == 3 || rank == 4) && (file == 3 || file == 4)) score += centrePawnBonus;
   return score;
+}
+
+}  // namespace
+
+int32_t scorePawn(int square, int sideToMove) {
+  const int side = colorAt[square];
+  return scorePawnIn(pawnStructure(side), side, square, sideToMove);
+}
+
+int32_t scorePawns(int side, int sideToMove) {
+  const PawnStructure structure = pawnStructure(side);
+  int32_t sum = 0;
+  for (SquareSet set = pieceBits[PAWN] & colorBits[side]; set != 0; set &= set - 1) {
+    const int square = firstSquare(set);
+    const int32_t value = scorePawnIn(structure, side, square, sideToMove);
+    squareScore[square] = static_cast<int16_t>(value);
+    sum += value;
+  }
+  return sum;
 }
 
 int32_t scoreKnight(int square, int) {
