@@ -111,6 +111,9 @@ int32_t scoreThreats(int square, int32_t score, int32_t limit) {
 
 namespace {
 
+// Nothing is seen through a pawn or a king.
+constexpr int32_t OPAQUE_TYPES = 1 << PAWN | 1 << KING;
+
 // One ray of the scan, from square along line `Direction`, for a piece of side.
 template <int Direction>
 inline void scanLine(int square, int pieceType, int side, SquareSet occupied, RayScan& scan) {
@@ -123,7 +126,7 @@ inline void scanLine(int square, int pieceType, int side, SquareSet occupied, Ra
     const int first = nearestOnLine<Direction>(blockers);
     const SquareSet beyond = lineFrom[Direction][first];
     const int firstType = pieceAt[first];
-    if (firstType == PAWN || firstType == KING || beyond == 0) {
+    if (((OPAQUE_TYPES >> firstType) & 1) != 0 || beyond == 0) {
       // Nothing is seen through a pawn or a king, nor past the end of the ray.
       reached = line ^ beyond;
       scan.mobility += distance[square][first] - 1;
