@@ -76,7 +76,10 @@ void countKingAttacks(SquareSet reached, int32_t kinds, int enemy, const int32_t
 
 }  // namespace
 
-int32_t scoreThreats(int square, int32_t score, int32_t limit) {
+namespace {
+
+// The threat term of the piece on square, inlined into the scorers.
+inline int32_t threatsTo(int square, int32_t score, int32_t limit) {
   const int side = colorAt[square];
   const int enemy = side ^ 1;
   const int type = pieceAt[square];
@@ -108,6 +111,10 @@ int32_t scoreThreats(int square, int32_t score, int32_t limit) {
   enPrise[side] += 2;
   return score;
 }
+
+}  // namespace
+
+int32_t scoreThreats(int square, int32_t score, int32_t limit) { return threatsTo(square, score, limit); }
 
 namespace {
 
@@ -290,12 +297,12 @@ int32_t scorePawns(int side, int sideToMove) {
 }
 
 int32_t scoreKnight(int square, int) {
-  return scoreThreats(square, knightTable[colorAt[square]][square], 0x0801);
+  return threatsTo(square, knightTable[colorAt[square]][square], 0x0801);
 }
 
 int32_t scoreBishop(int square, int) {
   const RayScan scan = scanRays(square, BISHOP);
-  return scoreThreats(square,
+  return threatsTo(square,
                       bishopTable[colorAt[square]][square] + scan.bonus +
                           2 * BISHOP_MOBILITY[scan.mobility],
                       0x0801);
@@ -321,14 +328,14 @@ int32_t scoreRook(int square, int) {
 
   // 4. Close to the enemy king.
   score += 14 - taxiDistance[square][pieceSquares[enemy][0]];
-  return scoreThreats(square, score, 0x0401);
+  return threatsTo(square, score, 0x0401);
 }
 
 int32_t scoreQueen(int square, int) {
   const int enemyKing = pieceSquares[colorAt[square] ^ 1][0];
   int32_t score = distance[square][enemyKing] < 3 ? 12 : 0;
   if (stage > 2) score += 14 - taxiDistance[square][enemyKing];
-  return scoreThreats(square, score, 0x0201);
+  return threatsTo(square, score, 0x0201);
 }
 
 int32_t scoreKing(int square, int) {
