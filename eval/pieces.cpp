@@ -205,6 +205,7 @@ struct PawnStructure {
   SquareSet rammed;  // an enemy pawn in front, counted for the program's pawns only
   SquareSet backward;  // unsupported, and its square in front guarded by an enemy pawn
   SquareSet passed;  // no enemy pawn on the file
+  SquareSet marked;  // on a centre square or in one of the sets up to rammed
 };
 
 PawnStructure pawnStructure(int side) {
@@ -223,6 +224,7 @@ PawnStructure pawnStructure(int side) {
   p.rammed = side == computerSide ? pawns & behind(side, enemyPawns) : 0;
   p.backward = pawns & ~ownAttacks & ~behind(side, ownAttacks) & behind(side, p.enemyAttacks);
   p.passed = pawns & p.openToEnemy;
+  p.marked = (pawns & CENTRE) | p.isolated | p.doubled | p.blockedCentre | p.rammed;
   return p;
 }
 
@@ -240,12 +242,14 @@ inline int32_t scorePawnIn(const PawnStructure& p, int side, int square, int sid
   // 1. The root table, the centre squares, isolated, doubled, a d- or e-pawn that shuts in
   //    the bishop, and the locked pawns the program dislikes (they make the game drawish).
   int32_t score = pawnTable[side][square];
-  score += when(CENTRE, square, 3 * centrePawnBonus);
-  score += when(p.isolated, square, ISOLATED_PAWN[file]);
-  score += when(p.isolatedOpen, square, weakPawnOpenFilePenalty);
-  score += when(p.doubled, square, doubledPawnPenalty);
-  score += when(p.blockedCentre, square, blockedCentrePawnPenalty);
-  score -= when(p.rammed, square, rammedPawnPenalty);
+  if (pawnsets::holds(p.marked, square)) {
+    score += when(CENTRE, square, 3 * centrePawnBonus);
+    score += when(p.isolated, square, ISOLATED_PAWN[file]);
+    score += when(p.isolatedOpen, square, weakPawnOpenFilePenalty);
+    score += when(p.doubled, square, doubledPawnPenalty);
+    score += when(p.blockedCentre, square, blockedCentrePawnPenalty);
+    score -= when(p.rammed, square, rammedPawnPenalty);
+  }
 
   // 2. Backward: the more enemy pieces bear on it the worse, and worse on a file the
   //    enemy's rooks can use or when it is blocked.
