@@ -12,6 +12,7 @@
 #include "position/geometry.h"
 
 int32_t attackMap[2][64];
+AttackSets attackSets[2];
 int32_t pieceMaterial[2];
 int32_t stage = -1;
 int32_t lateStage = -1;
@@ -116,6 +117,12 @@ inline void markTargets(int32_t map[64], SquareSet targets, int32_t kind) {
   }
 }
 
+// The squares of one more attacker in the square sets.
+inline void addAttacker(AttackSets& sets, SquareSet targets) {
+  sets.twice |= sets.any & targets;
+  sets.any |= targets;
+}
+
 }  // namespace
 
 void buildAttackMap(int side, int32_t map[64]) {
@@ -130,25 +137,45 @@ void buildAttackMap(int side, int32_t map[64]) {
   constexpr SquareSet NOT_FILE_A = ~0x0101010101010101ull;
   constexpr SquareSet NOT_FILE_H = ~0x8080808080808080ull;
   const SquareSet pawns = pieceBits[PAWN] & own;
-  if (side == WHITE) {
-    markTargets(map, (pawns & NOT_FILE_A) << 7, attackBit[PAWN]);
-    markTargets(map, (pawns & NOT_FILE_H) << 9, attackBit[PAWN]);
-  } else {
-    markTargets(map, (pawns & NOT_FILE_A) >> 9, attackBit[PAWN]);
-    markTargets(map, (pawns & NOT_FILE_H) >> 7, attackBit[PAWN]);
+  AttackSets sets{};
+  const SquareSet towardsA = side == WHITE ? (pawns & NOT_FILE_A) << 7 : (pawns & NOT_FILE_A) >> 9;
+  const SquareSet towardsH = side == WHITE ? (pawns & NOT_FILE_H) << 9 : (pawns & NOT_FILE_H) >> 7;
+  markTargets(map, towardsA, attackBit[PAWN]);
+  markTargets(map, towardsH, attackBit[PAWN]);
+  addAttacker(sets, towardsA);
+  addAttacker(sets, towardsH);
+  for (SquareSet set = pieceBits[KNIGHT] & own; set != 0; set &= set - 1) {
+    const SquareSet targets = jumpTargets[KNIGHT][firstSquare(set)];
+    markTargets(map, targets, attackBit[KNIGHT]);
+    addAttacker(sets, targets);
+    sets.knight |= targets;
   }
-  for (SquareSet set = pieceBits[KNIGHT] & own; set != 0; set &= set - 1)
-    markTargets(map, jumpTargets[KNIGHT][firstSquare(set)], attackBit[KNIGHT]);
-  for (SquareSet set = pieceBits[BISHOP] & own; set != 0; set &= set - 1)
-    markTargets(map, bishopAttacks(firstSquare(set), occupied), attackBit[BISHOP]);
-  for (SquareSet set = pieceBits[ROOK] & own; set != 0; set &= set - 1)
-    markTargets(map, rookAttacks(firstSquare(set), occupied), attackBit[ROOK]);
+  for (SquareSet set = pieceBits[BISHOP] & own; set != 0; set &= set - 1) {
+    const SquareSet targets = bishopAttacks(firstSquare(set), occupied);
+    markTargets(map, targets, attackBit[BISHOP]);
+    addAttacker(sets, targets);
+    sets.bishopOrQueen |= targets;
+  }
+  for (SquareSet set = pieceBits[ROOK] & own; set != 0; set &= set - 1) {
+    const SquareSet targets = rookAttacks(firstSquare(set), occupied);
+    markTargets(map, targets, attackBit[ROOK]);
+    addAttacker(sets, targets);
+    sets.rookOrQueen |= targets;
+  }
   for (SquareSet set = pieceBits[QUEEN] & own; set != 0; set &= set - 1) {
     const int q = firstSquare(set);
-    markTargets(map, bishopAttacks(q, occupied) | rookAttacks(q, occupied), attackBit[QUEEN]);
+    const SquareSet targets = bishopAttacks(q, occupied) | rookAttacks(q, occupied);
+    markTargets(map, targets, attackBit[QUEEN]);
+    addAttacker(sets, targets);
+    sets.bishopOrQueen |= targets;
+    sets.rookOrQueen |= targets;
   }
-  for (SquareSet set = pieceBits[KING] & own; set != 0; set &= set - 1)
-    markTargets(map, jumpTargets[KING][firstSquare(set)], attackBit[KING]);
+  for (SquareSet set = pieceBits[KING] & own; set != 0; set &= set - 1) {
+    const SquareSet targets = jumpTargets[KING][firstSquare(set)];
+    markTargets(map, targets, attackBit[KING]);
+    addAttacker(sets, targets);
+  }
+  attackSets[side] = sets;
 }
 
 void updateStage() {

@@ -57,21 +57,17 @@ inline int relativeRank(int side, int square) {
   return side == WHITE ? square >> 3 : 7 - (square >> 3);
 }
 
-// Counts the enemy pieces that may bear on the king from the given squares (reached from
-// the king along its rays or knight jumps), where the enemy attacks with one of `kinds`. A
-// square the king's side also covers and only one enemy piece reaches is a small worry, not
-// a hole; it costs 3 instead of counting.
-void countKingAttacks(SquareSet reached, int32_t kinds, int enemy, const int32_t* own,
-                      const int32_t* opp, int32_t& safety, int32_t& count) {
-  for (SquareSet set = reached & ~colorBits[enemy]; set != 0; set &= set - 1) {
-    const int u = firstSquare(set);
-    if ((opp[u] & kinds) != 0) {
-      if (own[u] != 0 && (opp[u] & ATTACK_COUNT) <= 1)
-        safety -= 3;
-      else
-        ++count;
-    }
-  }
+// The number of squares in a set: with the population-count instruction where the build
+// has it, else the sums of bit pairs, nibbles and bytes in place.
+inline int32_t countSquares(SquareSet set) {
+#if defined(__POPCNT__)
+  return __builtin_popcountll(set);
+#else
+  set -= (set >> 1) & 0x5555555555555555ull;
+  set = (set & 0x3333333333333333ull) + ((set >> 2) & 0x3333333333333333ull);
+  set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int32_t>((set * 0x0101010101010101ull) >> 56);
+#endif
 }
 
 }  // namespace
@@ -357,22 +353,31 @@ int32_t scoreKing(int square, int) {
     int32_t safety = 0;
     int32_t lines = 0;
     const SquareSet occupied = occupiedSquares();
+    // The squares, reached from the king along its rays or knight jumps, from which an
+    // enemy piece of that kind may bear on it. A square the king's side also covers and
+    // only one enemy piece reaches is a small worry, not a hole; it costs 3 instead of
+    // counting.
+    const AttackSets& enemyAttacks = attackSets[enemy];
+    SquareSet bearing = 0;
     if (bishopCount[enemy] > 0 || queenCount[enemy] > 0)
-      countKingAttacks(bishopAttacks(square, occupied), ATTACKED_BY_BISHOP | ATTACKED_BY_QUEEN,
-                       enemy, own, opp, safety, lines);
+      bearing |= bishopAttacks(square, occupied) & enemyAttacks.bishopOrQueen;
     if (rookCount[enemy] > 0 || queenCount[enemy] > 0)
-      countKingAttacks(rookAttacks(square, occupied), ATTACKED_BY_ROOK | ATTACKED_BY_QUEEN, enemy,
-                       own, opp, safety, lines);
-    if (knightCount[enemy] > 0)
-      countKingAttacks(jumpTargets[KNIGHT][square], ATTACKED_BY_KNIGHT, enemy, own, opp, safety,
-                       lines);
+      bearing |= rookAttacks(square, occupied) & enemyAttacks.rookOrQueen;
+    if (knightCount[enemy] > 0) bearing |= jumpTargets[KNIGHT][square] & enemyAttacks.knight;
+    bearing &= ~colorBits[enemy];
+    if (bearing != 0) {
+      const SquareSet worries = bearing & attackSets[side].any & ~enemyAttacks.twice;
+      safety -= 3 * countSquares(worries);
+      lines = countSquares(bearing & ~worries);
+    }
     safety += KING_SAFETY[lines] * kingSafetyWeight / 16;
 
     // Neighbour squares: pawn shelter, and squares the enemy controls.
     const SquareSet neighbours = jumpTargets[KING][square];
     const bool shelter = (neighbours & pieceBits[PAWN]) != 0;
     int32_t weakSquares = 0;
-    for (SquareSet set = neighbours; set != 0; set &= set - 1) {
+    // Only a square the enemy attacks can be his.
+    for (SquareSet set = neighbours & attackSets[enemy].any; set != 0; set &= set - 1) {
       const int u = firstSquare(set);
       if (opp[u] > own[u]) {
         ++weakSquares;
