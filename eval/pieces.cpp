@@ -117,9 +117,11 @@ namespace {
 // Nothing is seen through a pawn or a king.
 constexpr int32_t OPAQUE_TYPES = 1 << PAWN | 1 << KING;
 
-// One ray of the scan, from square along line `Direction`, for a piece of side.
+// One ray of the scan, from square along line `Direction`, for a piece of side; adds the
+// squares it looks at to `seen`.
 template <int Direction>
-inline void scanLine(int square, int pieceType, int side, SquareSet occupied, RayScan& scan) {
+inline void scanLine(int square, int pieceType, int side, SquareSet occupied, RayScan& scan,
+                     SquareSet& seen) {
   const SquareSet line = lineFrom[Direction][square];
   const SquareSet blockers = line & occupied;
   SquareSet reached = line;  // the squares the scan looks at
@@ -157,31 +159,37 @@ inline void scanLine(int square, int pieceType, int side, SquareSet occupied, Ra
       }
     }
   }
-  for (SquareSet zone = reached & kingZoneSquares[side]; zone != 0; zone &= zone - 1)
+  seen |= reached;
+}
+
+// Each ray is looked at up to its first pawn or king, or else up to the second piece on
+// it; mobility counts the empty squares among them, the king-zone bonus every one.
+// Inlined into the scorers, where the piece type is known, even where the compiler would
+// rather call it.
+[[gnu::always_inline]] inline RayScan scanRaysOf(int square, int pieceType) {
+  const int side = colorAt[square];
+  const SquareSet occupied = occupiedSquares();
+  RayScan scan{0, 0};
+  SquareSet seen = 0;
+  if (pieceType == BISHOP) {
+    scanLine<2>(square, pieceType, side, occupied, scan, seen);
+    scanLine<3>(square, pieceType, side, occupied, scan, seen);
+    scanLine<6>(square, pieceType, side, occupied, scan, seen);
+    scanLine<7>(square, pieceType, side, occupied, scan, seen);
+  } else {
+    scanLine<0>(square, pieceType, side, occupied, scan, seen);
+    scanLine<1>(square, pieceType, side, occupied, scan, seen);
+    scanLine<4>(square, pieceType, side, occupied, scan, seen);
+    scanLine<5>(square, pieceType, side, occupied, scan, seen);
+  }
+  for (SquareSet zone = seen & kingZoneSquares[side]; zone != 0; zone &= zone - 1)
     scan.bonus += kingZoneBonus[side][firstSquare(zone)];
+  return scan;
 }
 
 }  // namespace
 
-// Each ray is looked at up to its first pawn or king, or else up to the second piece on
-// it; mobility counts the empty squares among them, the king-zone bonus every one.
-RayScan scanRays(int square, int pieceType) {
-  const int side = colorAt[square];
-  const SquareSet occupied = occupiedSquares();
-  RayScan scan{0, 0};
-  if (pieceType == BISHOP) {
-    scanLine<2>(square, pieceType, side, occupied, scan);
-    scanLine<3>(square, pieceType, side, occupied, scan);
-    scanLine<6>(square, pieceType, side, occupied, scan);
-    scanLine<7>(square, pieceType, side, occupied, scan);
-  } else {
-    scanLine<0>(square, pieceType, side, occupied, scan);
-    scanLine<1>(square, pieceType, side, occupied, scan);
-    scanLine<4>(square, pieceType, side, occupied, scan);
-    scanLine<5>(square, pieceType, side, occupied, scan);
-  }
-  return scan;
-}
+RayScan scanRays(int square, int pieceType) { return scanRaysOf(square, pieceType); }
 
 namespace {
 
@@ -301,7 +309,7 @@ int32_t scoreKnight(int square, int) {
 }
 
 int32_t scoreBishop(int square, int) {
-  const RayScan scan = scanRays(square, BISHOP);
+  const RayScan scan = scanRaysOf(square, BISHOP);
   return threatsTo(square,
                       bishopTable[colorAt[square]][square] + scan.bonus +
                           2 * BISHOP_MOBILITY[scan.mobility],
@@ -314,7 +322,7 @@ int32_t scoreRook(int square, int) {
   const int file = square & 7;
 
   // 1. Mobility, growing weight toward the ending, and the ray scan.
-  const RayScan scan = scanRays(square, ROOK);
+  const RayScan scan = scanRaysOf(square, ROOK);
   int32_t score = ROOK_MOBILITY[scan.mobility] + rookStageBonus + scan.bonus;
 
   // 2. Half-open and open files.
