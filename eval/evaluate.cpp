@@ -115,11 +115,14 @@ int32_t evaluate(int side, int ply, int depth, int extensions, int alpha, int be
 
   int32_t score;
   if (full) {
-    // 5. Full evaluation. Most of the nodes that get here can take the king (the last move
-    //    was illegal); the direct test finds them before any map is built.
+    // 5. Full evaluation. A node where the king can be taken (the last move was illegal)
+    //    is found by the direct test before any map is built; the scorers read the attack
+    //    words of the occupied squares and of the squares round the kings only.
     if (attacksKing(side)) return KING_CAPTURE_SCORE - ply;
-    buildAttackMap(side, attackMap[side]);
-    buildAttackMap(other, attackMap[other]);
+    const SquareSet read = occupiedSquares() | jumpTargets[KING][pieceSquares[WHITE][0]] |
+                           jumpTargets[KING][pieceSquares[BLACK][0]];
+    buildScorerAttacks(side, read);
+    buildScorerAttacks(other, read);
     const int32_t check =
         attackMap[other][pieceSquares[side][0]] == 0 ? 0 : checkingMark();
     inCheck = check;

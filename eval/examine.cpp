@@ -123,9 +123,9 @@ inline void addAttacker(AttackSets& sets, SquareSet targets) {
   sets.any |= targets;
 }
 
-}  // namespace
-
-void buildAttackMap(int side, int32_t map[64]) {
+// Marks the attacks of side's pieces in map, on the squares of `marked` only, and returns
+// them as square sets.
+inline AttackSets markAttacks(int side, int32_t map[64], SquareSet marked) {
   clearMap(map);
   // Each piece marks the squares its walk of the move tables reaches: a slider each ray up
   // to and including its first occupied square, whoever stands there (own pieces are
@@ -140,42 +140,50 @@ void buildAttackMap(int side, int32_t map[64]) {
   AttackSets sets{};
   const SquareSet towardsA = side == WHITE ? (pawns & NOT_FILE_A) << 7 : (pawns & NOT_FILE_A) >> 9;
   const SquareSet towardsH = side == WHITE ? (pawns & NOT_FILE_H) << 9 : (pawns & NOT_FILE_H) >> 7;
-  markTargets(map, towardsA, attackBit[PAWN]);
-  markTargets(map, towardsH, attackBit[PAWN]);
+  markTargets(map, towardsA & marked, attackBit[PAWN]);
+  markTargets(map, towardsH & marked, attackBit[PAWN]);
   addAttacker(sets, towardsA);
   addAttacker(sets, towardsH);
   for (SquareSet set = pieceBits[KNIGHT] & own; set != 0; set &= set - 1) {
     const SquareSet targets = jumpTargets[KNIGHT][firstSquare(set)];
-    markTargets(map, targets, attackBit[KNIGHT]);
+    markTargets(map, targets & marked, attackBit[KNIGHT]);
     addAttacker(sets, targets);
     sets.knight |= targets;
   }
   for (SquareSet set = pieceBits[BISHOP] & own; set != 0; set &= set - 1) {
     const SquareSet targets = bishopAttacks(firstSquare(set), occupied);
-    markTargets(map, targets, attackBit[BISHOP]);
+    markTargets(map, targets & marked, attackBit[BISHOP]);
     addAttacker(sets, targets);
     sets.bishopOrQueen |= targets;
   }
   for (SquareSet set = pieceBits[ROOK] & own; set != 0; set &= set - 1) {
     const SquareSet targets = rookAttacks(firstSquare(set), occupied);
-    markTargets(map, targets, attackBit[ROOK]);
+    markTargets(map, targets & marked, attackBit[ROOK]);
     addAttacker(sets, targets);
     sets.rookOrQueen |= targets;
   }
   for (SquareSet set = pieceBits[QUEEN] & own; set != 0; set &= set - 1) {
     const int q = firstSquare(set);
     const SquareSet targets = bishopAttacks(q, occupied) | rookAttacks(q, occupied);
-    markTargets(map, targets, attackBit[QUEEN]);
+    markTargets(map, targets & marked, attackBit[QUEEN]);
     addAttacker(sets, targets);
     sets.bishopOrQueen |= targets;
     sets.rookOrQueen |= targets;
   }
   for (SquareSet set = pieceBits[KING] & own; set != 0; set &= set - 1) {
     const SquareSet targets = jumpTargets[KING][firstSquare(set)];
-    markTargets(map, targets, attackBit[KING]);
+    markTargets(map, targets & marked, attackBit[KING]);
     addAttacker(sets, targets);
   }
-  attackSets[side] = sets;
+  return sets;
+}
+
+}  // namespace
+
+void buildAttackMap(int side, int32_t map[64]) { attackSets[side] = markAttacks(side, map, ~SquareSet{0}); }
+
+void buildScorerAttacks(int side, SquareSet read) {
+  attackSets[side] = markAttacks(side, attackMap[side], read);
 }
 
 void updateStage() {

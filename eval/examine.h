@@ -17,6 +17,8 @@ constexpr int32_t ATTACKED_BY_KNIGHT = 0x2000;
 constexpr int32_t ATTACKED_BY_PAWN = 0x4000;
 constexpr std::array<int32_t, 7> attackBit = {0, 0x4000, 0x2800, 0x1800, 0x0400, 0x0200, 0x0100};
 
+// Complete after buildAttackMap and surveyPosition; after a full evaluation only on the
+// occupied squares and round the kings, where the scorers read it (0 elsewhere).
 extern int32_t attackMap[2][64];
 
 // The same attacks as square sets, built with each side's map.
@@ -55,5 +57,8 @@ extern const std::array<int32_t, 64> PAWN_BASE, KNIGHT_BASE, BISHOP_BASE, KING_M
 
 // Fills map, side's attack map (attackMap[side] for the scorers), and attackSets[side].
 void buildAttackMap(int side, int32_t map[64]);
+// The same for the scorers of a full evaluation: attackSets[side] in full, but attackMap[side]
+// only on the squares they read (given in `read`), 0 elsewhere.
+void buildScorerAttacks(int side, uint64_t read);
 void updateStage();
 void surveyPosition();

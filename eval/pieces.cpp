@@ -100,7 +100,7 @@ inline int32_t threatsTo(int square, int32_t score, int32_t limit) {
   int u = rayStep[type][square][square];
   while (u != square) {
     if (colorAt[u] != side &&
-        (opp[u] == 0 || (colorAt[u] == enemy && pieceAt[u] >= type)))
+        ((attackSets[enemy].any & squareBit(u)) == 0 || (colorAt[u] == enemy && pieceAt[u] >= type)))
       return score;
     u = pieceAt[u] == NO_PIECE ? rayStep[type][square][u] : rayJump[type][square][u];
   }

@@ -1,8 +1,9 @@
 // The full evaluation against a plain reading of its terms, over the nodes of random games
 // and over random boards: the score, every piece's squareScore, the hanging counts, the
-// piece scores, the piece counts, the stage and the attack maps must agree exactly. The
-// reference walks every piece square by square, the way the terms are stated; the
-// evaluation computes many of them for all pawns or all squares at once.
+// piece scores, the piece counts, the stage and the attack maps must agree exactly, both
+// for computePositionScore over full attack maps and for evaluate. The reference walks
+// every piece square by square, the way the terms are stated; the evaluation computes many
+// of them for all pawns or all squares at once.
 
 #include <array>
 #include <cstring>
@@ -387,7 +388,30 @@ class EvalReference : public ::testing::Test {
       if (colorAt[square] == NEUTRAL) continue;
       ASSERT_EQ(squareScore[square], r.squareScore[square]) << where << " square " << square;
     }
+
+    // The same through the search's entry, which builds the attack words only where the
+    // scorers read them.
+    stage = stageBefore;
+    lateStage = lateStageBefore;
+    for (int s = 0; s < 64; ++s) squareScore[s] = 0;
+    const int32_t fullBefore = evalCount;
+    int drawn = 0, inCheck = 0;
+    const int32_t full = evaluate(side, 1, 1, 0, -9999, 9999, drawn, inCheck);
+    if (evalCount == fullBefore) return;  // a king capture or the bare-king rules
+    ++fullEvaluations_;
+    ASSERT_EQ(full, r.score) << where << " (evaluate)";
+    for (int s = WHITE; s <= BLACK; ++s) {
+      EXPECT_EQ(pieceScore[s], r.pieceScore[s]) << where << " side " << s << " (evaluate)";
+      EXPECT_EQ(enPrise[s], r.enPrise[s]) << where << " side " << s << " (evaluate)";
+    }
+    for (int square = 0; square < 64; ++square) {
+      if (colorAt[square] == NEUTRAL) continue;
+      ASSERT_EQ(squareScore[square], r.squareScore[square])
+          << where << " square " << square << " (evaluate)";
+    }
   }
+
+  int fullEvaluations_ = 0;
 
   // Random legal moves from the position, every node compared, with the program on the side
   // given; the root tables are made at the start as a search would.
@@ -433,6 +457,7 @@ TEST_F(EvalReference, AgreesOverRandomGames) {
     }
   }
   EXPECT_GT(nodes, 3000);
+  EXPECT_GT(fullEvaluations_, 3000);
 }
 
 // Boards no game reaches: many pieces of a kind, pawns on every rank (an edited board may
@@ -486,6 +511,7 @@ TEST_F(EvalReference, AgreesOnRandomBoards) {
     ++boards;
   }
   EXPECT_GT(boards, 500);
+  EXPECT_GT(fullEvaluations_, 300);
 }
 
 }  // namespace
