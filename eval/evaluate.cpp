@@ -117,10 +117,13 @@ int32_t evaluate(int side, int ply, int depth, int extensions, int alpha, int be
   if (full) {
     // 5. Full evaluation. A node where the king can be taken (the last move was illegal)
     //    is found by the direct test before any map is built; the scorers read the attack
-    //    words of the occupied squares and of the squares round the kings only.
+    //    words of the pieces, of the squares round the kings and of the backward pawns
+    //    only.
     if (attacksKing(side)) return KING_CAPTURE_SCORE - ply;
-    const SquareSet read = occupiedSquares() | jumpTargets[KING][pieceSquares[WHITE][0]] |
-                           jumpTargets[KING][pieceSquares[BLACK][0]];
+    const SquareSet read = (occupiedSquares() & ~pieceBits[PAWN]) |
+                           jumpTargets[KING][pieceSquares[WHITE][0]] |
+                           jumpTargets[KING][pieceSquares[BLACK][0]] | backwardPawns(WHITE) |
+                           backwardPawns(BLACK);
     buildScorerAttacks(side, read);
     buildScorerAttacks(other, read);
     const int32_t check =

@@ -17,8 +17,9 @@ constexpr int32_t ATTACKED_BY_KNIGHT = 0x2000;
 constexpr int32_t ATTACKED_BY_PAWN = 0x4000;
 constexpr std::array<int32_t, 7> attackBit = {0, 0x4000, 0x2800, 0x1800, 0x0400, 0x0200, 0x0100};
 
-// Complete after buildAttackMap and surveyPosition; after a full evaluation only on the
-// occupied squares and round the kings, where the scorers read it (0 elsewhere).
+// Complete after buildAttackMap and surveyPosition; after a full evaluation only where the
+// scorers read it (0 elsewhere): on the pieces other than pawns, round the kings and on
+// the backward pawns.
 extern int32_t attackMap[2][64];
 
 // The same attacks as square sets, built with each side's map.
