@@ -116,16 +116,9 @@ int32_t evaluate(int side, int ply, int depth, int extensions, int alpha, int be
   int32_t score;
   if (full) {
     // 5. Full evaluation. A node where the king can be taken (the last move was illegal)
-    //    is found by the direct test before any map is built; the scorers read the attack
-    //    words of the pieces, of the squares round the kings and of the backward pawns
-    //    only.
+    //    is found by the direct test before any map is built.
     if (attacksKing(side)) return KING_CAPTURE_SCORE - ply;
-    const SquareSet read = (occupiedSquares() & ~pieceBits[PAWN]) |
-                           jumpTargets[KING][pieceSquares[WHITE][0]] |
-                           jumpTargets[KING][pieceSquares[BLACK][0]] | backwardPawns(WHITE) |
-                           backwardPawns(BLACK);
-    buildScorerAttacks(side, read);
-    buildScorerAttacks(other, read);
+    buildScorerAttacks();
     const int32_t check =
         attackMap[other][pieceSquares[side][0]] == 0 ? 0 : checkingMark();
     inCheck = check;

@@ -18,8 +18,8 @@ constexpr int32_t ATTACKED_BY_PAWN = 0x4000;
 constexpr std::array<int32_t, 7> attackBit = {0, 0x4000, 0x2800, 0x1800, 0x0400, 0x0200, 0x0100};
 
 // Complete after buildAttackMap and surveyPosition; after a full evaluation only where the
-// scorers read it (0 elsewhere): on the pieces other than pawns, round the kings and on
-// the backward pawns.
+// scorers read it (0 elsewhere): on the enemy's pieces other than pawns and the own ones he
+// attacks, round the kings and on the enemy's backward pawns.
 extern int32_t attackMap[2][64];
 
 // The same attacks as square sets, built with each side's map.
@@ -58,8 +58,8 @@ extern const std::array<int32_t, 64> PAWN_BASE, KNIGHT_BASE, BISHOP_BASE, KING_M
 
 // Fills map, side's attack map (attackMap[side] for the scorers), and attackSets[side].
 void buildAttackMap(int side, int32_t map[64]);
-// The same for the scorers of a full evaluation: attackSets[side] in full, but attackMap[side]
-// only on the squares they read (given in `read`), 0 elsewhere.
-void buildScorerAttacks(int side, uint64_t read);
+// Both sides' attacks for the scorers of a full evaluation: attackSets in full, attackMap
+// only on the squares they read (0 elsewhere).
+void buildScorerAttacks();
 void updateStage();
 void surveyPosition();

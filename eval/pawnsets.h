@@ -42,6 +42,17 @@ inline SquareSet besideFiles(SquareSet set) {
 // such a square moves onto the set. The last rank has no square in front and never counts.
 inline SquareSet behind(int side, SquareSet set) { return side == WHITE ? set >> 8 : set << 8; }
 
+// The backward pawns of side: unsupported, and the square in front guarded by an enemy pawn.
+inline SquareSet backwardPawns(int side, SquareSet pawns, SquareSet ownAttacks,
+                               SquareSet enemyAttacks) {
+  return pawns & ~ownAttacks & ~behind(side, ownAttacks) & behind(side, enemyAttacks);
+}
+inline SquareSet backwardPawns(int side) {
+  const SquareSet pawns = pieceBits[PAWN] & colorBits[side];
+  const SquareSet enemyPawns = pieceBits[PAWN] & colorBits[side ^ 1];
+  return backwardPawns(side, pawns, pawnAttacks(side, pawns), pawnAttacks(side ^ 1, enemyPawns));
+}
+
 // 1 when the square is in the set, else 0.
 inline int32_t holds(SquareSet set, int square) { return static_cast<int32_t>((set >> square) & 1); }
 

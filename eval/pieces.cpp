@@ -145,14 +145,14 @@ inline void scanLine(int square, int pieceType, int side, SquareSet occupied, Ra
       reached = line ^ lineFrom[Direction][second];
       scan.mobility += distance[square][second] - 2;
       const int enemy = side ^ 1;
-      const int32_t* opp = attackMap[enemy];
-      const bool secondUnguarded = (attackSets[enemy].any & squareBit(second)) == 0;
-      if (colorAt[second] == enemy && (pieceAt[second] > pieceType || secondUnguarded)) {
+      const SquareSet guarded = attackSets[enemy].any;
+      if (colorAt[second] == enemy &&
+          (pieceAt[second] > pieceType || (guarded & squareBit(second)) == 0)) {
         if (colorAt[first] == enemy) {
           scan.bonus += pinBonus;
           // The pinned piece is lost when nobody guards it or it is attacked by more, or
           // cheaper, pieces than one of its own kind.
-          if (opp[first] == 0 || attackMap[side][first] > attackBit[firstType] + 1)
+          if ((guarded & squareBit(first)) == 0 || attackMap[side][first] > attackBit[firstType] + 1)
             enPrise[enemy] += 1;
         } else {
           scan.bonus += batteryBonus;
@@ -213,12 +213,6 @@ struct PawnStructure {
   SquareSet marked;  // on a centre square or in one of the sets up to rammed
 };
 
-// The backward pawns: unsupported, and the square in front guarded by an enemy pawn.
-inline SquareSet backwardOf(int side, SquareSet pawns, SquareSet ownAttacks, SquareSet enemyAttacks) {
-  using pawnsets::behind;
-  return pawns & ~ownAttacks & ~behind(side, ownAttacks) & behind(side, enemyAttacks);
-}
-
 PawnStructure pawnStructure(int side) {
   using namespace pawnsets;
   const int enemy = side ^ 1;
@@ -233,7 +227,7 @@ PawnStructure pawnStructure(int side) {
   p.doubled = pawns & (northOf(pawns) | southOf(pawns));
   p.blockedCentre = pawns & CENTRE_START[side] & behind(side, occupiedSquares());
   p.rammed = side == computerSide ? pawns & behind(side, enemyPawns) : 0;
-  p.backward = backwardOf(side, pawns, ownAttacks, p.enemyAttacks);
+  p.backward = backwardPawns(side, pawns, ownAttacks, p.enemyAttacks);
   p.passed = pawns & p.openToEnemy;
   p.marked = (pawns & CENTRE) | p.isolated | p.doubled | p.blockedCentre | p.rammed;
   return p;
@@ -293,13 +287,6 @@ inline int32_t scorePawnIn(const PawnStructure& p, int side, int square, int sid
 }
 
 }  // namespace
-
-SquareSet backwardPawns(int side) {
-  using pawnsets::pawnAttacks;
-  const SquareSet pawns = pieceBits[PAWN] & colorBits[side];
-  const SquareSet enemyPawns = pieceBits[PAWN] & colorBits[side ^ 1];
-  return backwardOf(side, pawns, pawnAttacks(side, pawns), pawnAttacks(side ^ 1, enemyPawns));
-}
 
 int32_t scorePawn(int square, int sideToMove) {
   const int side = colorAt[square];

@@ -12,8 +12,6 @@ struct RayScan {
 };
 
 int32_t scorePawn(int square, int sideToMove);
-// The backward pawns of side, whose scores read the enemy's attack count on their squares.
-uint64_t backwardPawns(int side);
 // Scores every pawn of side, records each score in squareScore and returns their sum.
 int32_t scorePawns(int side, int sideToMove);
 int32_t scoreKnight(int square, int sideToMove);
