@@ -54,24 +54,20 @@ bool bareKingCase() {
           (pawnMaterial[WHITE] == 0 || currentPieceMaterial(WHITE) == 0));
 }
 
-// Pieces of the type and colour on the board.
-inline int32_t piecesOf(int color, int type) {
-  int32_t count = 0;
-  for (SquareSet set = pieceBits[type] & colorBits[color]; set != 0; set &= set - 1) ++count;
-  return count;
-}
-
 // Scores every piece of the type and colour with its scorer, records each score in
-// squareScore and returns their sum.
+// squareScore, counts the pieces and returns the sum of their scores.
 template <PieceScorer scorer>
-inline int32_t scoreEach(int color, int type, int sideToMove) {
+inline int32_t scoreEach(int color, int type, int sideToMove, int32_t& count) {
   int32_t sum = 0;
+  int32_t pieces = 0;
   for (SquareSet set = pieceBits[type] & colorBits[color]; set != 0; set &= set - 1) {
     const int square = firstSquare(set);
     const int32_t value = scorer(square, sideToMove);
     squareScore[square] = static_cast<int16_t>(value);
     sum += value;
+    ++pieces;
   }
+  count = pieces;
   return sum;
 }
 
@@ -119,10 +115,10 @@ int32_t evaluate(int side, int ply, int depth, int extensions, int alpha, int be
 
   int32_t score;
   if (full) {
-    // 5. Full evaluation.
-    buildAttackMap(side, attackMap[side]);
-    buildAttackMap(other, attackMap[other]);
-    if (attackMap[side][pieceSquares[other][0]] != 0) return KING_CAPTURE_SCORE - ply;
+    // 5. Full evaluation. A node where the king can be taken (the last move was illegal)
+    //    is found by the direct test before any map is built.
+    if (attacksKing(side)) return KING_CAPTURE_SCORE - ply;
+    buildScorerAttacks();
     const int32_t check =
         attackMap[other][pieceSquares[side][0]] == 0 ? 0 : checkingMark();
     inCheck = check;
@@ -152,30 +148,29 @@ int32_t evaluate(int side, int ply, int depth, int extensions, int alpha, int be
 int32_t computePositionScore(int side) {
   const int other = side ^ 1;
 
-  // 1. Fresh counts.
+  // 1. Nothing counted yet.
   pieceScore[WHITE] = pieceScore[BLACK] = 0;
   enPrise[WHITE] = enPrise[BLACK] = 0;
-  for (int s = WHITE; s <= BLACK; ++s) {
-    knightCount[s] = piecesOf(s, KNIGHT);
-    bishopCount[s] = piecesOf(s, BISHOP);
-    rookCount[s] = piecesOf(s, ROOK);
-    queenCount[s] = piecesOf(s, QUEEN);
-  }
 
   // 2. Stage and weights.
   updateStage();
 
-  // 3. Every piece, scored for its own colour. The scorers only add to the counts they
-  //    share, so the pieces are taken kind by kind.
+  // 3. Every piece, scored for its own colour, counted on the way. The scorers only add to
+  //    the counts they share, so the pieces are taken kind by kind; the kings last, as their
+  //    safety depends on the enemy's pieces of each kind.
+  int32_t total[2];
   for (int s = WHITE; s <= BLACK; ++s) {
-    int32_t total = 0;
-    total += scoreEach<scorePawn>(s, PAWN, side);
-    total += scoreEach<scoreKnight>(s, KNIGHT, side);
-    total += scoreEach<scoreBishop>(s, BISHOP, side);
-    total += scoreEach<scoreRook>(s, ROOK, side);
-    total += scoreEach<scoreQueen>(s, QUEEN, side);
-    total += scoreEach<scoreKing>(s, KING, side);
-    pieceScore[s] = total;
+    total[s] = scorePawns(s, side);
+    total[s] += scoreEach<scoreKnight>(s, KNIGHT, side, knightCount[s]);
+    total[s] += scoreEach<scoreBishop>(s, BISHOP, side, bishopCount[s]);
+    total[s] += scoreEach<scoreRook>(s, ROOK, side, rookCount[s]);
+    total[s] += scoreEach<scoreQueen>(s, QUEEN, side, queenCount[s]);
+  }
+  for (int s = WHITE; s <= BLACK; ++s) {
+    const int king = pieceSquares[s][0];
+    const int32_t value = scoreKing(king, side);
+    squareScore[king] = static_cast<int16_t>(value);
+    pieceScore[s] = total[s] + value;
   }
 
   // 4. Several pieces hanging at once cannot all be saved; the program takes this

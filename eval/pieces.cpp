@@ -8,6 +8,7 @@
 
 #include "eval/evaluate.h"
 #include "eval/examine.h"
+#include "eval/pawnsets.h"
 #include "position/bitboards.h"
 #include "position/board.h"
 #include "position/geometry.h"
@@ -52,34 +53,29 @@ constexpr std::array<ShelterFiles, 8> KING_SHELTER_FILES = {{
 
 constexpr int32_t KIND_AND_COUNT = 0x4FFF;  // attack word without the bishop and knight bits
 
-inline bool isCentre(int square) {
-  return square == 27 || square == 28 || square == 35 || square == 36;
-}
-
 inline int relativeRank(int side, int square) {
   return side == WHITE ? square >> 3 : 7 - (square >> 3);
 }
 
-// Counts the enemy pieces that may bear on the king from the given squares (reached from
-// the king along its rays or knight jumps), where the enemy attacks with one of `kinds`. A
-// square the king's side also covers and only one enemy piece reaches is a small worry, not
-// a hole; it costs 3 instead of counting.
-void countKingAttacks(SquareSet reached, int32_t kinds, int enemy, const int32_t* own,
-                      const int32_t* opp, int32_t& safety, int32_t& count) {
-  for (SquareSet set = reached & ~colorBits[enemy]; set != 0; set &= set - 1) {
-    const int u = firstSquare(set);
-    if ((opp[u] & kinds) != 0) {
-      if (own[u] != 0 && (opp[u] & ATTACK_COUNT) <= 1)
-        safety -= 3;
-      else
-        ++count;
-    }
-  }
+// The number of squares in a set: with the population-count instruction where the build
+// has it, else the sums of bit pairs, nibbles and bytes in place.
+inline int32_t countSquares(SquareSet set) {
+#if defined(__POPCNT__)
+  return __builtin_popcountll(set);
+#else
+  set -= (set >> 1) & 0x5555555555555555ull;
+  set = (set & 0x3333333333333333ull) + ((set >> 2) & 0x3333333333333333ull);
+  set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int32_t>((set * 0x0101010101010101ull) >> 56);
+#endif
 }
 
 }  // namespace
 
-int32_t scoreThreats(int square, int32_t score, int32_t limit) {
+namespace {
+
+// The threat term of the piece on square, inlined into the scorers.
+inline int32_t threatsTo(int square, int32_t score, int32_t limit) {
   const int side = colorAt[square];
   const int enemy = side ^ 1;
   const int type = pieceAt[square];
@@ -104,7 +100,7 @@ int32_t scoreThreats(int square, int32_t score, int32_t limit) {
   int u = rayStep[type][square][square];
   while (u != square) {
     if (colorAt[u] != side &&
-        (opp[u] == 0 || (colorAt[u] == enemy && pieceAt[u] >= type)))
+        ((attackSets[enemy].any & squareBit(u)) == 0 || (colorAt[u] == enemy && pieceAt[u] >= type)))
       return score;
     u = pieceAt[u] == NO_PIECE ? rayStep[type][square][u] : rayJump[type][square][u];
   }
@@ -112,11 +108,20 @@ int32_t scoreThreats(int square, int32_t score, int32_t limit) {
   return score;
 }
 
+}  // namespace
+
+int32_t scoreThreats(int square, int32_t score, int32_t limit) { return threatsTo(square, score, limit); }
+
 namespace {
 
-// One ray of the scan, from square along line `Direction`, for a piece of side.
+// Nothing is seen through a pawn or a king.
+constexpr int32_t OPAQUE_TYPES = 1 << PAWN | 1 << KING;
+
+// One ray of the scan, from square along line `Direction`, for a piece of side; adds the
+// squares it looks at to `seen`.
 template <int Direction>
-inline void scanLine(int square, int pieceType, int side, SquareSet occupied, RayScan& scan) {
+inline void scanLine(int square, int pieceType, int side, SquareSet occupied, RayScan& scan,
+                     SquareSet& seen) {
   const SquareSet line = lineFrom[Direction][square];
   const SquareSet blockers = line & occupied;
   SquareSet reached = line;  // the squares the scan looks at
@@ -126,7 +131,7 @@ inline void scanLine(int square, int pieceType, int side, SquareSet occupied, Ra
     const int first = nearestOnLine<Direction>(blockers);
     const SquareSet beyond = lineFrom[Direction][first];
     const int firstType = pieceAt[first];
-    if (firstType == PAWN || firstType == KING || beyond == 0) {
+    if (((OPAQUE_TYPES >> firstType) & 1) != 0 || beyond == 0) {
       // Nothing is seen through a pawn or a king, nor past the end of the ray.
       reached = line ^ beyond;
       scan.mobility += distance[square][first] - 1;
@@ -140,13 +145,14 @@ inline void scanLine(int square, int pieceType, int side, SquareSet occupied, Ra
       reached = line ^ lineFrom[Direction][second];
       scan.mobility += distance[square][second] - 2;
       const int enemy = side ^ 1;
-      const int32_t* opp = attackMap[enemy];
-      if (colorAt[second] == enemy && (pieceAt[second] > pieceType || opp[second] == 0)) {
+      const SquareSet guarded = attackSets[enemy].any;
+      if (colorAt[second] == enemy &&
+          (pieceAt[second] > pieceType || (guarded & squareBit(second)) == 0)) {
         if (colorAt[first] == enemy) {
           scan.bonus += pinBonus;
           // The pinned piece is lost when nobody guards it or it is attacked by more, or
           // cheaper, pieces than one of its own kind.
-          if (opp[first] == 0 || attackMap[side][first] > attackBit[firstType] + 1)
+          if ((guarded & squareBit(first)) == 0 || attackMap[side][first] > attackBit[firstType] + 1)
             enPrise[enemy] += 1;
         } else {
           scan.bonus += batteryBonus;
@@ -154,95 +160,121 @@ inline void scanLine(int square, int pieceType, int side, SquareSet occupied, Ra
       }
     }
   }
-  for (SquareSet zone = reached & kingZoneSquares[side]; zone != 0; zone &= zone - 1)
+  seen |= reached;
+}
+
+// Each ray is looked at up to its first pawn or king, or else up to the second piece on
+// it; mobility counts the empty squares among them, the king-zone bonus every one.
+// Inlined into the scorers, where the piece type is known, even where the compiler would
+// rather call it.
+[[gnu::always_inline]] inline RayScan scanRaysOf(int square, int pieceType) {
+  const int side = colorAt[square];
+  const SquareSet occupied = occupiedSquares();
+  RayScan scan{0, 0};
+  SquareSet seen = 0;
+  if (pieceType == BISHOP) {
+    scanLine<2>(square, pieceType, side, occupied, scan, seen);
+    scanLine<3>(square, pieceType, side, occupied, scan, seen);
+    scanLine<6>(square, pieceType, side, occupied, scan, seen);
+    scanLine<7>(square, pieceType, side, occupied, scan, seen);
+  } else {
+    scanLine<0>(square, pieceType, side, occupied, scan, seen);
+    scanLine<1>(square, pieceType, side, occupied, scan, seen);
+    scanLine<4>(square, pieceType, side, occupied, scan, seen);
+    scanLine<5>(square, pieceType, side, occupied, scan, seen);
+  }
+  for (SquareSet zone = seen & kingZoneSquares[side]; zone != 0; zone &= zone - 1)
     scan.bonus += kingZoneBonus[side][firstSquare(zone)];
+  return scan;
 }
 
 }  // namespace
 
-// Each ray is looked at up to its first pawn or king, or else up to the second piece on
-// it; mobility counts the empty squares among them, the king-zone bonus every one.
-RayScan scanRays(int square, int pieceType) {
-  const int side = colorAt[square];
-  const SquareSet occupied = occupiedSquares();
-  RayScan scan{0, 0};
-  if (pieceType == BISHOP) {
-    scanLine<2>(square, pieceType, side, occupied, scan);
-    scanLine<3>(square, pieceType, side, occupied, scan);
-    scanLine<6>(square, pieceType, side, occupied, scan);
-    scanLine<7>(square, pieceType, side, occupied, scan);
-  } else {
-    scanLine<0>(square, pieceType, side, occupied, scan);
-    scanLine<1>(square, pieceType, side, occupied, scan);
-    scanLine<4>(square, pieceType, side, occupied, scan);
-    scanLine<5>(square, pieceType, side, occupied, scan);
-  }
-  return scan;
+RayScan scanRays(int square, int pieceType) { return scanRaysOf(square, pieceType); }
+
+namespace {
+
+constexpr SquareSet CENTRE = squareBit(27) | squareBit(28) | squareBit(35) | squareBit(36);
+// The d- and e-pawns on their start squares, by side.
+constexpr SquareSet CENTRE_START[2] = {squareBit(11) | squareBit(12), squareBit(51) | squareBit(52)};
+
+// The pawn terms of one side that depend on the pawns alone, as sets of the pawns they
+// apply to; computed once for all the side's pawns.
+struct PawnStructure {
+  SquareSet enemyAttacks;  // squares the enemy pawns attack
+  SquareSet openToEnemy;  // squares on files without enemy pawns
+  SquareSet isolated;  // no own pawn on a neighbour file
+  SquareSet isolatedOpen;  // isolated, on a file without enemy pawns
+  SquareSet doubled;  // another own pawn on the file
+  SquareSet blockedCentre;  // a d- or e-pawn on its start square with a piece in front
+  SquareSet rammed;  // an enemy pawn in front, counted for the program's pawns only
+  SquareSet backward;  // unsupported, and its square in front guarded by an enemy pawn
+  SquareSet passed;  // no enemy pawn on the file
+  SquareSet marked;  // on a centre square or in one of the sets up to rammed
+};
+
+PawnStructure pawnStructure(int side) {
+  using namespace pawnsets;
+  const int enemy = side ^ 1;
+  const SquareSet pawns = pieceBits[PAWN] & colorBits[side];
+  const SquareSet enemyPawns = pieceBits[PAWN] & colorBits[enemy];
+  const SquareSet ownAttacks = pawnAttacks(side, pawns);
+  PawnStructure p;
+  p.enemyAttacks = pawnAttacks(enemy, enemyPawns);
+  p.openToEnemy = ~filesOf(enemyPawns);
+  p.isolated = pawns & ~besideFiles(filesOf(pawns));
+  p.isolatedOpen = p.isolated & p.openToEnemy;
+  p.doubled = pawns & (northOf(pawns) | southOf(pawns));
+  p.blockedCentre = pawns & CENTRE_START[side] & behind(side, occupiedSquares());
+  p.rammed = side == computerSide ? pawns & behind(side, enemyPawns) : 0;
+  p.backward = backwardPawns(side, pawns, ownAttacks, p.enemyAttacks);
+  p.passed = pawns & p.openToEnemy;
+  p.marked = (pawns & CENTRE) | p.isolated | p.doubled | p.blockedCentre | p.rammed;
+  return p;
 }
 
-int32_t scorePawn(int square, int sideToMove) {
-  const int side = colorAt[square];
+// The value when the square is in the set, else 0.
+inline int32_t when(SquareSet set, int square, int32_t value) {
+  return value & -pawnsets::holds(set, square);
+}
+
+// The score of the pawn of side on square; the terms are those the structure does not
+// settle alone.
+inline int32_t scorePawnIn(const PawnStructure& p, int side, int square, int sideToMove) {
   const int enemy = side ^ 1;
   const int file = square & 7;
-  const int rank = square >> 3;
-  const int32_t* own = attackMap[side];
-  const int32_t* opp = attackMap[enemy];
-  const int forward = side == WHITE ? 8 : -8;
-  const int front = square + forward;
-  // Only an edited board can hold a pawn on its last rank; it has no square in front.
-  const bool hasFront = front >= 0 && front < 64;
 
-  // 1. Centre pawns.
-  int32_t score = isCentre(square) ? 2 * centrePawnBonus : 0;
-
-  // 2. Isolated, and worse on a file the enemy's rooks can use.
-  const bool neighbourLeft = file > 0 && pawnsOnFile[side][file - 1] != 0;
-  const bool neighbourRight = file < 7 && pawnsOnFile[side][file + 1] != 0;
-  if (!neighbourLeft && !neighbourRight) {
-    score += ISOLATED_PAWN[file];
-    if (pawnsOnFile[enemy][file] == 0) score += weakPawnOpenFilePenalty;
+  // 1. The root table, the centre squares, isolated, doubled, a d- or e-pawn that shuts in
+  //    the bishop, and the locked pawns the program dislikes (they make the game drawish).
+  int32_t score = pawnTable[side][square];
+  if (pawnsets::holds(p.marked, square)) {
+    score += when(CENTRE, square, 3 * centrePawnBonus);
+    score += when(p.isolated, square, ISOLATED_PAWN[file]);
+    score += when(p.isolatedOpen, square, weakPawnOpenFilePenalty);
+    score += when(p.doubled, square, doubledPawnPenalty);
+    score += when(p.blockedCentre, square, blockedCentrePawnPenalty);
+    score -= when(p.rammed, square, rammedPawnPenalty);
   }
 
-  // 3. Doubled.
-  if (pawnsOnFile[side][file] > 1) score += doubledPawnPenalty;
-
-  // 4. Root table.
-  score += pawnTable[side][square];
-
-  if (hasFront) {
-    // 5. A d- or e-pawn blocked on its start square shuts in the bishop.
-    const bool centreStart = side == WHITE ? (square == 11 || square == 12)
-                                           : (square == 51 || square == 52);
-    if (centreStart && pieceAt[front] != NO_PIECE) score += blockedCentrePawnPenalty;
-
-    // 6. Backward: unsupported, and cannot advance past an enemy pawn's guard.
-    if (own[square] < ATTACKED_BY_PAWN && own[front] < ATTACKED_BY_PAWN &&
-        (opp[front] & ATTACKED_BY_PAWN) != 0) {
-      const int attackers = opp[square] & ATTACK_COUNT;
-      score += 2 * BACKWARD_PAWN[attackers < 16 ? attackers : 15];
-      if (pawnsOnFile[enemy][file] == 0) score += weakPawnOpenFilePenalty;
-      if (pieceAt[front] != NO_PIECE) score += blockedBackwardPawnPenalty;
-    }
-
-    // 7. The program dislikes locked pawns: they make the game drawish.
-    if (side == computerSide && pieceAt[front] == PAWN && colorAt[front] == enemy)
-      score -= rammedPawnPenalty;
+  // 2. Backward: the more enemy pieces bear on it the worse, and worse on a file the
+  //    enemy's rooks can use or when it is blocked.
+  if (pawnsets::holds(p.backward, square)) {
+    const int front = square + (side == WHITE ? 8 : -8);
+    const int attackers = attackMap[enemy][square] & ATTACK_COUNT;
+    score += 2 * BACKWARD_PAWN[attackers < 16 ? attackers : 15];
+    score += when(p.openToEnemy, square, weakPawnOpenFilePenalty);
+    if (pieceAt[front] != NO_PIECE) score += blockedBackwardPawnPenalty;
   }
 
-  // 8. Passed pawn, valued by how freely it can run.
-  if (pawnsOnFile[enemy][file] == 0) {
+  // 3. Passed pawn, valued by how freely it can run.
+  if (pawnsets::holds(p.passed, square)) {
     const int passedRank = relativeRank(side, square);
     const int squareRank = sideToMove == enemy ? passedRank - 1 : passedRank;
     const int enemyKing = pieceSquares[enemy][0];
     const bool kingInSquare = relativeRank(side, enemyKing) >= squareRank &&
                               distance[square][enemyKing] < 8 - squareRank;
-    bool contested = false;
-    for (int q = front; q >= 0 && q < 64; q += forward)
-      if (opp[q] >= ATTACKED_BY_PAWN) {
-        contested = true;
-        break;
-      }
-    if (contested)
+    const SquareSet path = side == WHITE ? lineFrom[0][square] : lineFrom[4][square];
+    if ((path & p.enemyAttacks) != 0)
       score += PASSED_CONTESTED[passedRank] * stage / 10;
     else if (kingInSquare)
       score += PASSED_CAUGHT[passedRank] * stage / 10;
@@ -251,19 +283,35 @@ int32_t scorePawn(int square, int sideToMove) {
     else
       score += PASSED_UNSTOPPABLE[passedRank];
   }
-
-  // 9. The four centre squares once more.
-  if ((rank == 3 || rank == 4) && (file == 3 || file == 4)) score += centrePawnBonus;
   return score;
 }
 
+}  // namespace
+
+int32_t scorePawn(int square, int sideToMove) {
+  const int side = colorAt[square];
+  return scorePawnIn(pawnStructure(side), side, square, sideToMove);
+}
+
+int32_t scorePawns(int side, int sideToMove) {
+  const PawnStructure structure = pawnStructure(side);
+  int32_t sum = 0;
+  for (SquareSet set = pieceBits[PAWN] & colorBits[side]; set != 0; set &= set - 1) {
+    const int square = firstSquare(set);
+    const int32_t value = scorePawnIn(structure, side, square, sideToMove);
+    squareScore[square] = static_cast<int16_t>(value);
+    sum += value;
+  }
+  return sum;
+}
+
 int32_t scoreKnight(int square, int) {
-  return scoreThreats(square, knightTable[colorAt[square]][square], 0x0801);
+  return threatsTo(square, knightTable[colorAt[square]][square], 0x0801);
 }
 
 int32_t scoreBishop(int square, int) {
-  const RayScan scan = scanRays(square, BISHOP);
-  return scoreThreats(square,
+  const RayScan scan = scanRaysOf(square, BISHOP);
+  return threatsTo(square,
                       bishopTable[colorAt[square]][square] + scan.bonus +
                           2 * BISHOP_MOBILITY[scan.mobility],
                       0x0801);
@@ -275,7 +323,7 @@ int32_t scoreRook(int square, int) {
   const int file = square & 7;
 
   // 1. Mobility, growing weight toward the ending, and the ray scan.
-  const RayScan scan = scanRays(square, ROOK);
+  const RayScan scan = scanRaysOf(square, ROOK);
   int32_t score = ROOK_MOBILITY[scan.mobility] + rookStageBonus + scan.bonus;
 
   // 2. Half-open and open files.
@@ -289,14 +337,14 @@ int32_t scoreRook(int square, int) {
 
   // 4. Close to the enemy king.
   score += 14 - taxiDistance[square][pieceSquares[enemy][0]];
-  return scoreThreats(square, score, 0x0401);
+  return threatsTo(square, score, 0x0401);
 }
 
 int32_t scoreQueen(int square, int) {
   const int enemyKing = pieceSquares[colorAt[square] ^ 1][0];
   int32_t score = distance[square][enemyKing] < 3 ? 12 : 0;
   if (stage > 2) score += 14 - taxiDistance[square][enemyKing];
-  return scoreThreats(square, score, 0x0201);
+  return threatsTo(square, score, 0x0201);
 }
 
 int32_t scoreKing(int square, int) {
@@ -314,22 +362,31 @@ int32_t scoreKing(int square, int) {
     int32_t safety = 0;
     int32_t lines = 0;
     const SquareSet occupied = occupiedSquares();
+    // The squares, reached from the king along its rays or knight jumps, from which an
+    // enemy piece of that kind may bear on it. A square the king's side also covers and
+    // only one enemy piece reaches is a small worry, not a hole; it costs 3 instead of
+    // counting.
+    const AttackSets& enemyAttacks = attackSets[enemy];
+    SquareSet bearing = 0;
     if (bishopCount[enemy] > 0 || queenCount[enemy] > 0)
-      countKingAttacks(bishopAttacks(square, occupied), ATTACKED_BY_BISHOP | ATTACKED_BY_QUEEN,
-                       enemy, own, opp, safety, lines);
+      bearing |= bishopAttacks(square, occupied) & enemyAttacks.bishopOrQueen;
     if (rookCount[enemy] > 0 || queenCount[enemy] > 0)
-      countKingAttacks(rookAttacks(square, occupied), ATTACKED_BY_ROOK | ATTACKED_BY_QUEEN, enemy,
-                       own, opp, safety, lines);
-    if (knightCount[enemy] > 0)
-      countKingAttacks(jumpTargets[KNIGHT][square], ATTACKED_BY_KNIGHT, enemy, own, opp, safety,
-                       lines);
+      bearing |= rookAttacks(square, occupied) & enemyAttacks.rookOrQueen;
+    if (knightCount[enemy] > 0) bearing |= jumpTargets[KNIGHT][square] & enemyAttacks.knight;
+    bearing &= ~colorBits[enemy];
+    if (bearing != 0) {
+      const SquareSet worries = bearing & attackSets[side].any & ~enemyAttacks.twice;
+      safety -= 3 * countSquares(worries);
+      lines = countSquares(bearing & ~worries);
+    }
     safety += KING_SAFETY[lines] * kingSafetyWeight / 16;
 
     // Neighbour squares: pawn shelter, and squares the enemy controls.
     const SquareSet neighbours = jumpTargets[KING][square];
     const bool shelter = (neighbours & pieceBits[PAWN]) != 0;
     int32_t weakSquares = 0;
-    for (SquareSet set = neighbours; set != 0; set &= set - 1) {
+    // Only a square the enemy attacks can be his.
+    for (SquareSet set = neighbours & attackSets[enemy].any; set != 0; set &= set - 1) {
       const int u = firstSquare(set);
       if (opp[u] > own[u]) {
         ++weakSquares;

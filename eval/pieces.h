@@ -12,6 +12,8 @@ struct RayScan {
 };
 
 int32_t scorePawn(int square, int sideToMove);
+// Scores every pawn of side, records each score in squareScore and returns their sum.
+int32_t scorePawns(int side, int sideToMove);
 int32_t scoreKnight(int square, int sideToMove);
 int32_t scoreBishop(int square, int sideToMove);
 int32_t scoreRook(int square, int sideToMove);

@@ -25,7 +25,7 @@ extern SquareSet straightLines[64];  // the rank and the file
 // The nearest square of a set of squares on line `direction` (set not empty).
 template <int Direction>
 inline int nearestOnLine(SquareSet set) {
-  return Direction < 4 ? __builtin_ctzll(set) : 63 - __builtin_clzll(set);
+  return Direction < 4 ? __builtin_ctzll(set) : 63 ^ __builtin_clzll(set);  // 63 - clz, one instruction
 }
 
 // Fills the tables from the move tables; buildMoveTables calls it.
@@ -38,7 +38,7 @@ inline SquareSet lineAttack(int square, SquareSet occupied) {
   const SquareSet line = lineFrom[Direction][square];
   // A sentinel on the far corner stands in for an empty line: nothing lies beyond it.
   const SquareSet blockers = line & occupied;
-  const int nearest = nearestOnLine<Direction>(blockers | (Direction < 4 ? squareBit(63) : 1));
+  const unsigned nearest = static_cast<unsigned>(nearestOnLine<Direction>(blockers | (Direction < 4 ? squareBit(63) : 1)));
   return line ^ lineFrom[Direction][nearest];
 }
 }  // namespace attack_detail
