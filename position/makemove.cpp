@@ -274,14 +274,15 @@ void unmakeMove(int side, const TreeEntry& entry, const UndoInfo& undo) {
 
     if (undo.capturedColor != NEUTRAL) {
       const int victim = undo.capturedPiece;
+      const int pawnTaken = victim == PAWN;
       editPieceList(undo.capturedColor, t, LIST_RESTORE, victim);
-      if (victim == PAWN) pawnsOnFile[undo.capturedColor][t & 7]++;
+      pawnsOnFile[undo.capturedColor][t & 7] += pawnTaken;
       if (pieceAt[f] == PAWN) {
         pawnsOnFile[side][t & 7]--;
         pawnsOnFile[side][f & 7]++;
       }
       material[other] += pieceValue[victim];
-      if (victim == PAWN) pawnMaterial[other] += 100;
+      pawnMaterial[other] += 100 * pawnTaken;
       toggleHash(other, victim, t);
       colorBits[other] ^= bitOf(t);
       pieceBits[victim & 7] ^= bitOf(t);
