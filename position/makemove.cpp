@@ -163,7 +163,8 @@ UndoInfo makeMove(int side, const TreeEntry& entry) {
   repetitionCount[side][hashKey & 0xff] += !irreversible;
   lastIrreversible = irreversible ? gameLength : lastIrreversible;
 
-  const UndoInfo undo{pieceAt[t], colorAt[t], squareScore[f], squareScore[t]};
+  const UndoInfo undo{static_cast<int16_t>(pieceAt[t]), static_cast<int16_t>(colorAt[t]),
+                      squareScore[f], squareScore[t]};
   e.capturedPiece = static_cast<int16_t>(undo.capturedPiece);
   e.capturedColor = static_cast<int16_t>(undo.capturedColor);
 
