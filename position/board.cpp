@@ -4,37 +4,7 @@
 
 #include "position/hashing.h"
 
-int32_t pieceAt[64];
-int32_t colorAt[64];
-int32_t pieceSquares[2][64];
-int32_t pieceCount[2];
-int32_t pieceSlot[64];
-int32_t material[2];
-int32_t pawnMaterial[2];
-int32_t pawnsOnFile[2][8];
-int32_t movedCount[64];
-int32_t castled[2];
-int32_t epSquare = -1;
-uint64_t colorBits[2];
-uint64_t pieceBits[8];
-
-uint32_t hashKey;
-uint32_t hashCheck;
-
-GameEntry gameRecord[GAME_RECORD_SIZE];
-int32_t gameLength;
-int32_t lastIrreversible = 1;
-int32_t repetitionCount[2][256];
-
-Square lastDestination;
-int32_t positionalDelta;
-int16_t squareScore[64];
-
-int32_t opponentSide = WHITE;
-int32_t computerSide = BLACK;
-
-TreeEntry moveTree[MOVE_TREE_SIZE];
-int32_t plyStart[PLY_TABLE_SIZE];
+constinit PositionState positionState{};
 
 void clearRepetitionCounts() { std::memset(repetitionCount, 0, sizeof repetitionCount); }
 

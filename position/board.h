@@ -8,47 +8,80 @@
 
 #include "position/types.h"
 
-extern int32_t pieceAt[64];  // piece type per square, NO_PIECE when empty
-extern int32_t colorAt[64];  // colour per square, NEUTRAL when empty
-extern int32_t pieceSquares[2][64];  // slot 0 the king, 1..pieceCount the others
-extern int32_t pieceCount[2];  // index of the last used slot
-extern int32_t pieceSlot[64];  // slot of the piece on an occupied square
-extern int32_t material[2];  // pieceValue of all pieces, king included
-extern int32_t pawnMaterial[2];  // 100 per pawn
-extern int32_t pawnsOnFile[2][8];
-extern int32_t movedCount[64];  // moves from the square plus captures on it
-extern int32_t castled[2];
-extern int32_t epSquare;  // square passed by the last double step, or -1
+// The whole position lives in one record, so that the move maker, the generator and the
+// evaluation reach every part of it from one base address. The names below are the ones
+// the program reads and writes: each stands for one part of the record.
+struct PositionState {
+  int32_t pieceAt[64];  // piece type per square, NO_PIECE when empty
+  int32_t colorAt[64];  // colour per square, NEUTRAL when empty
+  int32_t pieceSlot[64];  // slot of the piece on an occupied square
+  int16_t squareScore[64];  // positional score of the piece on each square
+  int32_t movedCount[64];  // moves from the square plus captures on it
+  int32_t pieceSquares[2][64];  // slot 0 the king, 1..pieceCount the others
+  int32_t pieceCount[2];  // index of the last used slot
+  int32_t material[2];  // pieceValue of all pieces, king included
+  int32_t pawnMaterial[2];  // 100 per pawn
+  int32_t pawnsOnFile[2][8];
+  int32_t castled[2];
+  int32_t epSquare = -1;  // square passed by the last double step, or -1
+  uint32_t hashKey;  // selects table slots
+  uint32_t hashCheck;  // verifies a match
+  // The same board as bit sets (bit s for square s), kept with pieceAt and colorAt by the
+  // move maker and recomputeStatistics: the squares of each colour and of each piece type.
+  uint64_t colorBits[2];
+  uint64_t pieceBits[8];
+  int32_t gameLength;
+  int32_t lastIrreversible = 1;
+  Square lastDestination;
+  int32_t positionalDelta;  // positional effect of the last move, read by evaluation
+  int32_t opponentSide = WHITE;  // the colour the user plays
+  int32_t computerSide = BLACK;  // the colour the program plays
+  int32_t plyStart[PLY_TABLE_SIZE];  // moves of ply p: plyStart[p] .. plyStart[p+1]-1
+  int32_t repetitionCount[2][256];  // by mover and hashKey & 0xff before the move
+  TreeEntry moveTree[MOVE_TREE_SIZE];
+  GameEntry gameRecord[GAME_RECORD_SIZE];  // entries 1..gameLength in use
+};
 
-// The same board as bit sets (bit s for square s), kept with pieceAt and colorAt by the
-// move maker and recomputeStatistics: the squares of each colour and of each piece type.
-extern uint64_t colorBits[2];
-extern uint64_t pieceBits[8];
+extern PositionState positionState;
+
+inline constexpr auto& pieceAt = positionState.pieceAt;
+inline constexpr auto& colorAt = positionState.colorAt;
+inline constexpr auto& pieceSquares = positionState.pieceSquares;
+inline constexpr auto& pieceCount = positionState.pieceCount;
+inline constexpr auto& pieceSlot = positionState.pieceSlot;
+inline constexpr auto& material = positionState.material;
+inline constexpr auto& pawnMaterial = positionState.pawnMaterial;
+inline constexpr auto& pawnsOnFile = positionState.pawnsOnFile;
+inline constexpr auto& movedCount = positionState.movedCount;
+inline constexpr auto& castled = positionState.castled;
+inline constexpr auto& epSquare = positionState.epSquare;
+inline constexpr auto& colorBits = positionState.colorBits;
+inline constexpr auto& pieceBits = positionState.pieceBits;
 inline uint64_t occupiedSquares() { return colorBits[WHITE] | colorBits[BLACK]; }
 
-extern uint32_t hashKey;  // selects table slots
-extern uint32_t hashCheck;  // verifies a match
+inline constexpr auto& hashKey = positionState.hashKey;
+inline constexpr auto& hashCheck = positionState.hashCheck;
 
-extern GameEntry gameRecord[GAME_RECORD_SIZE];  // entries 1..gameLength in use
-extern int32_t gameLength;
-extern int32_t lastIrreversible;
+inline constexpr auto& gameRecord = positionState.gameRecord;
+inline constexpr auto& gameLength = positionState.gameLength;
+inline constexpr auto& lastIrreversible = positionState.lastIrreversible;
 
 // A hundred half-moves without a capture or a pawn move lie behind the position: the
 // fifty-move rule.
 inline bool fiftyMovesBehind() { return gameLength - lastIrreversible > 99; }
 
-extern int32_t repetitionCount[2][256];  // by mover and hashKey & 0xff before the move
+inline constexpr auto& repetitionCount = positionState.repetitionCount;
 void clearRepetitionCounts();
 
-extern Square lastDestination;
-extern int32_t positionalDelta;  // positional effect of the last move, read by evaluation
-extern int16_t squareScore[64];  // positional score of the piece on each square
+inline constexpr auto& lastDestination = positionState.lastDestination;
+inline constexpr auto& positionalDelta = positionState.positionalDelta;
+inline constexpr auto& squareScore = positionState.squareScore;
 
-extern int32_t opponentSide;  // the colour the user plays
-extern int32_t computerSide;  // the colour the program plays
+inline constexpr auto& opponentSide = positionState.opponentSide;
+inline constexpr auto& computerSide = positionState.computerSide;
 
-extern TreeEntry moveTree[MOVE_TREE_SIZE];
-extern int32_t plyStart[PLY_TABLE_SIZE];  // moves of ply p: plyStart[p] .. plyStart[p+1]-1
+inline constexpr auto& moveTree = positionState.moveTree;
+inline constexpr auto& plyStart = positionState.plyStart;
 
 constexpr std::array<int32_t, 8> pieceValue = {0, 100, 350, 355, 550, 1100, 1200, 0};
 

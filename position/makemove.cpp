@@ -155,21 +155,32 @@ UndoInfo makeMove(int side, const TreeEntry& entry) {
     return UndoInfo{NO_PIECE, NEUTRAL, 0, 0};
   }
 
+  // Captures and pawn moves are about half of all moves, in no order a branch could learn:
+  // the counters are kept without one.
   const int mover = pieceAt[f];
-  if ((flags & CAPTURE) || mover == PAWN)
-    lastIrreversible = gameLength;
-  else
-    repetitionCount[side][hashKey & 0xff]++;
+  const bool pawnMoves = mover == PAWN;
+  const bool irreversible = (flags & CAPTURE) || pawnMoves;
+  repetitionCount[side][hashKey & 0xff] += !irreversible;
+  lastIrreversible = irreversible ? gameLength : lastIrreversible;
 
-  const UndoInfo undo{pieceAt[t], colorAt[t], squareScore[f], squareScore[t]};
+  const UndoInfo undo{static_cast<int16_t>(pieceAt[t]), static_cast<int16_t>(colorAt[t]),
+                      squareScore[f], squareScore[t]};
   e.capturedPiece = static_cast<int16_t>(undo.capturedPiece);
   e.capturedColor = static_cast<int16_t>(undo.capturedColor);
 
   if (undo.capturedColor != NEUTRAL) {
     const int victim = undo.capturedPiece;
-    editPieceList(undo.capturedColor, t, LIST_REMOVE, victim);
-    if (victim == PAWN) pawnsOnFile[undo.capturedColor][t & 7]--;
-    if (mover == PAWN) {
+    const int victimSide = undo.capturedColor;
+    const int pawnTaken = victim == PAWN;
+    // The last piece of the list fills the victim's slot (itself when the victim was last).
+    const int hole = pieceSlot[t];
+    const int last = pieceCount[victimSide];
+    const int moved = pieceSquares[victimSide][last];
+    pieceSquares[victimSide][hole] = moved;
+    pieceSlot[moved] = hole;
+    pieceCount[victimSide] = last - 1;
+    pawnsOnFile[victimSide][t & 7] -= pawnTaken;
+    if (pawnMoves) {
       // A pawn capture changes files: a doubled pawn is weak, an undoubled or
       // newly connected one is not.
       const int fromFile = f & 7;
@@ -184,7 +195,7 @@ UndoInfo makeMove(int side, const TreeEntry& entry) {
         positionalDelta -= 15;
     }
     material[other] -= pieceValue[victim];
-    if (victim == PAWN) pawnMaterial[other] -= 100;
+    pawnMaterial[other] -= 100 * pawnTaken;
     toggleHash(other, victim, t);
     colorBits[other] ^= bitOf(t);
     pieceBits[victim & 7] ^= bitOf(t);
@@ -201,10 +212,9 @@ UndoInfo makeMove(int side, const TreeEntry& entry) {
   colorAt[f] = NEUTRAL;
   toggleBits(side, mover, f, t);
 
-  if (mover == PAWN) {
-    if (t - f == 16) epSquare = f + 8;
-    if (f - t == 16) epSquare = f - 8;
-  }
+  // A double step leaves the square it passed for an en-passant capture.
+  const bool doubleStep = pawnMoves && (t - f == 16 || f - t == 16);
+  epSquare = doubleStep ? (f + t) / 2 : -1;
 
   if (flags & PROMOTE) {
     const int promoted = flags & PROMOTE_PIECE;
@@ -265,14 +275,15 @@ void unmakeMove(int side, const TreeEntry& entry, const UndoInfo& undo) {
 
     if (undo.capturedColor != NEUTRAL) {
       const int victim = undo.capturedPiece;
+      const int pawnTaken = victim == PAWN;
       editPieceList(undo.capturedColor, t, LIST_RESTORE, victim);
-      if (victim == PAWN) pawnsOnFile[undo.capturedColor][t & 7]++;
+      pawnsOnFile[undo.capturedColor][t & 7] += pawnTaken;
       if (pieceAt[f] == PAWN) {
         pawnsOnFile[side][t & 7]--;
         pawnsOnFile[side][f & 7]++;
       }
       material[other] += pieceValue[victim];
-      if (victim == PAWN) pawnMaterial[other] += 100;
+      pawnMaterial[other] += 100 * pawnTaken;
       toggleHash(other, victim, t);
       colorBits[other] ^= bitOf(t);
       pieceBits[victim & 7] ^= bitOf(t);

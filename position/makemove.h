@@ -5,12 +5,13 @@
 
 #include "position/types.h"
 
-// What makeMove hands back for the matching unmakeMove.
+// What makeMove hands back for the matching unmakeMove (eight bytes: it travels in one
+// register).
 struct UndoInfo {
-  int32_t capturedPiece;
-  int32_t capturedColor;
-  int32_t fromScore;
-  int32_t toScore;
+  int16_t capturedPiece;
+  int16_t capturedColor;
+  int16_t fromScore;  // squareScore of the two squares before the move
+  int16_t toScore;
 };
 
 constexpr int CASTLE_TEST = 0;

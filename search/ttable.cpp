@@ -44,7 +44,9 @@ inline TableEntry* chainStart(int side) {
   return transpositionTable[side & 1] + fastRemainder(hashKey, tableMagic, tableSize);
 }
 
-inline size_t tableEntries() { return static_cast<size_t>(tableSize) + chainLength; }
+// The spare entries at the end let a chain start at the last index, and let a probe read
+// MAX_PROBE_LIMIT entries from any start whatever the chain length.
+inline size_t tableEntries() { return static_cast<size_t>(tableSize) + MAX_PROBE_LIMIT; }
 
 // A mate score counts plies from the root; the table keeps it counted from the node, so
 // that it holds wherever the position comes up again.
@@ -73,7 +75,6 @@ void allocateTable() {
   if (ttableProbeLimit > MAX_PROBE_LIMIT) ttableProbeLimit = MAX_PROBE_LIMIT;
   chainLength = ttableProbeLimit;
   while (ttableSize > SMALLEST_TABLE) {
-    // The spare entries at the end let a probe chain run past the last index.
     tableSize = ttableSize;
     tableMagic = remainderMagic(tableSize);
     transpositionTable[WHITE] =
@@ -107,10 +108,15 @@ void clearTable(int mode) {
 
 int probeTable(int side, int depth, int ply, int& alpha, int& beta, int& score) {
   if (transpositionTable[side & 1] == nullptr) return 0;
+  // Most probes miss: every slot of the chain is compared, without a branch per slot, and
+  // the first match is taken.
   TableEntry* slot = chainStart(side);
-  TableEntry* const end = slot + chainLength;
-  while (slot != end && slot->check != hashCheck) ++slot;
-  if (slot == end) return 0;
+  const uint32_t check = hashCheck;
+  unsigned matches = 0;
+  for (int k = 0; k < MAX_PROBE_LIMIT; ++k) matches |= static_cast<unsigned>(slot[k].check == check) << k;
+  matches &= (1u << chainLength) - 1;
+  if (matches == 0) return 0;
+  slot += __builtin_ctz(matches);
 
   // Even too shallow an entry names the move to try first.
   slot->stamp = stampFor(slot->depth);

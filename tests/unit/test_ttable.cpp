@@ -245,4 +245,39 @@ TEST_F(TableTest, NewGameEmptiesBothTables) {
   EXPECT_EQ(slot(WHITE, 1000).check, 0u);
 }
 
+// The probe compares every slot a chain of the longest length could hold: a shorter chain
+// must not see a match behind its end, and of two matches the first is taken.
+TEST_F(TableTest, ProbeFindsOnlyTheFirstMatchWithinItsChain) {
+  struct Case {
+    int chain;
+    uint32_t matchAt;  // offset from the chain's start
+    int found;
+  };
+  const Case cases[] = {{7, 6, 1}, {3, 2, 1}, {3, 3, 0}, {3, 6, 0}, {1, 0, 1}, {1, 1, 0}, {0, 0, 0}};
+  for (const Case& c : cases) {
+    ttableProbeLimit = c.chain;
+    allocateTable();
+    clearTable(0);
+    // The last index: the chain runs into the spare entries behind it.
+    for (uint32_t start : {1000u, 8000u}) {
+      at(start, 0xABCD);
+      slot(WHITE, start + c.matchAt) = TableEntry{0xABCD, TABLE_EXACT, 5, 40, E2E4, 0};
+      const Probe p = probe(WHITE, 5, 2);
+      EXPECT_EQ(p.found, c.found) << "chain " << c.chain << " match at " << c.matchAt;
+      slot(WHITE, start + c.matchAt) = TableEntry{};
+    }
+  }
+  // Two matches in one chain: the nearer one answers.
+  ttableProbeLimit = 7;
+  allocateTable();
+  clearTable(0);
+  slot(WHITE, 1002) = TableEntry{0xABCD, TABLE_EXACT, 5, 40, E2E4, 0};
+  slot(WHITE, 1005) = TableEntry{0xABCD, TABLE_EXACT, 5, 60, G1F3, 0};
+  at(1000, 0xABCD);
+  const Probe p = probe(WHITE, 5, 2);
+  EXPECT_EQ(p.found, 1);
+  EXPECT_EQ(p.score, 40);
+  EXPECT_EQ(hashMove, E2E4);
+}
+
 }  // namespace
