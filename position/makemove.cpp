@@ -240,6 +240,18 @@ UndoInfo makeMove(int side, const TreeEntry& entry) {
   return undo;
 }
 
+void keepGameMove(const TreeEntry& entry) {
+  if (pieceAt[entry.to] == PAWN || (entry.flags & (PROMOTE | CAPTURE | CASTLE))) {
+    lastIrreversible = gameLength;
+    clearRepetitionCounts();
+  }
+  GameEntry& record = recordEntry(gameLength);
+  record.score = 0;
+  record.depth = 0;
+  record.nodes = 0;
+  record.time = 0;
+}
+
 void unmakeMove(int side, const TreeEntry& entry, const UndoInfo& undo) {
   const int f = entry.from;
   const int t = entry.to;

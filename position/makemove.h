@@ -25,6 +25,10 @@ constexpr int LIST_RESTORE = 2;  // any other value puts back
 UndoInfo makeMove(int side, const TreeEntry& entry);
 // Only for the most recently made move, with the same entry and makeMove's result.
 void unmakeMove(int side, const TreeEntry& entry, const UndoInfo& undo);
+// Keeps the move makeMove has just made as a move of the game, not of a search line: past
+// a pawn move, capture, castling or promotion no earlier position can come again, so the
+// repetition counts start afresh; the record entry holds no search figures yet.
+void keepGameMove(const TreeEntry& entry);
 int castling(int side, int kingFrom, int kingTo, int mode);
 void enPassantCapture(int capturedSide, int from, int to, int mode);
 void editPieceList(int side, int square, int mode, int pieceType);

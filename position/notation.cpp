@@ -179,14 +179,7 @@ int parseTypedMove(const char* text, int mode, Move& move) {
     return 1;
   }
 
-  if (pieceAt[chosen.to] == PAWN || (chosen.flags & (PROMOTE | CAPTURE | CASTLE))) {
-    lastIrreversible = gameLength;
-    clearRepetitionCounts();
-  }
-  GameEntry& entry = gameRecord[gameLength];
-  entry.score = 0;
-  entry.depth = 0;
-  entry.nodes = 0;
+  keepGameMove(chosen);
   move = makeMoveCode(chosen.from, chosen.to);
   moveToText(chosen.from, chosen.to, 0);
   return 1;

@@ -371,10 +371,7 @@ void chooseMove(int side, int mode) {
 
   if (played) {
     // 17. A pawn move, capture, castling or promotion can never be repeated past.
-    if (pieceAt[chosen.to] == PAWN || (chosen.flags & (CAPTURE | CASTLE | PROMOTE))) {
-      lastIrreversible = gameLength;
-      clearRepetitionCounts();
-    }
+    keepGameMove(chosen);
     // 18. The game record keeps how the move was found.
     GameEntry& record = gameRecord[gameLength];
     record.score = static_cast<int16_t>(rootScore);

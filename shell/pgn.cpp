@@ -638,13 +638,7 @@ void applyGame(const CheckedGame& checked, const std::string& fen, const std::st
   firstMover = side;
   for (const TreeEntry& move : checked.moves) {
     makeMove(side, move);
-    if (pieceAt[move.to] == PAWN || (move.flags & (PROMOTE | CAPTURE | CASTLE))) {
-      lastIrreversible = gameLength;
-      clearRepetitionCounts();
-    }
-    GameEntry& entry = gameRecord[gameLength];
-    entry.score = entry.depth = 0;
-    entry.nodes = entry.time = 0;
+    keepGameMove(move);
     side ^= 1;
   }
   opponentSide = side;

@@ -154,15 +154,7 @@ bool playMove(int side, const std::string& text) {
     unmakeMove(side, entry, undo);
     return false;
   }
-  if (pieceAt[entry.to] == PAWN || (entry.flags & (PROMOTE | CAPTURE | CASTLE))) {
-    lastIrreversible = gameLength;
-    clearRepetitionCounts();
-  }
-  GameEntry& record = gameRecord[gameLength];
-  record.score = 0;
-  record.depth = 0;
-  record.nodes = 0;
-  record.time = 0;
+  keepGameMove(entry);
   return true;
 }
 

@@ -136,6 +136,10 @@ TEST_F(Notation, EveryFormOfAMoveSelectsIt) {
 
 TEST_F(Notation, PlayedMoveIsRecordedWithPlainCoordinates) {
   setupAt("1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1");
+  // A search line or an earlier game may have left figures in the entry the move takes.
+  GameEntry& stale = gameRecord[gameLength + 1];
+  stale.score = stale.depth = 7;
+  stale.nodes = stale.time = 99;
   const std::string typed = normalizeTypedMove("a8=N");
   ASSERT_EQ(play(typed), code("a7a8"));
   EXPECT_STREQ(coordinateText, "a7a8");
@@ -147,6 +151,7 @@ TEST_F(Notation, PlayedMoveIsRecordedWithPlainCoordinates) {
   EXPECT_EQ(entry.score, 0);
   EXPECT_EQ(entry.depth, 0);
   EXPECT_EQ(entry.nodes, 0);
+  EXPECT_EQ(entry.time, 0);
   EXPECT_EQ(lastIrreversible, gameLength);
 }
 
