@@ -7,10 +7,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "eval/evaluate.h"
 #include "eval/examine.h"
 #include "position/board.h"
@@ -55,30 +51,10 @@ struct PlyLimitRaise {
   ~PlyLimitRaise() { plyLimit -= extraPly; }
 };
 
-// Copies the child's continuation behind the node's move and ends the line there; what
-// stands behind the new end of the line is left as it was.
+// Copies the child's continuation behind the node's move and ends the line there.
 inline void takeLine(Move line[], const Move nextLine[], int ply, Move move) {
   line[ply] = move;
   int j = ply + 1;
-#if defined(__SSE2__)
-  // Four moves a step while a whole step fits before the last place: the step that holds
-  // the child's end writes the moves up to it and the end, and keeps the places behind it.
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
-  for (; j + 4 <= LINE_SIZE - 1; j += 4) {
-    const __m128i moves = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&nextLine[j]));
-    const int ends = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(moves, zero)));
-    __m128i* const target = reinterpret_cast<__m128i*>(&line[j]);
-    if (ends == 0) {
-      _mm_storeu_si128(target, moves);
-      continue;
-    }
-    const __m128i behind = _mm_cmpgt_epi32(lanes, _mm_set1_epi32(__builtin_ctz(ends)));
-    const __m128i kept = _mm_and_si128(behind, _mm_loadu_si128(target));
-    _mm_storeu_si128(target, _mm_or_si128(kept, _mm_andnot_si128(behind, moves)));
-    return;
-  }
-#endif
   for (; j < LINE_SIZE - 1 && nextLine[j] != 0; ++j) line[j] = nextLine[j];
   line[j] = 0;
 }
