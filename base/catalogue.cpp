@@ -45,6 +45,11 @@ constexpr FormatUse FORMAT_USES[] = {
     {219, "s"}, {230, "siii"},
     // PGN games that do not read.
     {210, "siis"}, {211, "sii"}, {212, "si"}, {213, "sii"}, {218, "sii"},
+    // Transposition table size.
+    // PGN files.
+    // Installation, usage and books.
+    // Clock and time commands.
+    // UCI.
 };
 
 // Moves p past a width or precision; false when it has more than two digits.

@@ -1,10 +1,10 @@
 #pragma once
-// The message catalogue: 235 texts read from the language file at start-up.
+// The message catalogue: 400 texts (not all of them used) read from the language file at start-up.
 
 #include <string>
 #include <vector>
 
-constexpr int CATALOGUE_SIZE = 235;
+constexpr int CATALOGUE_SIZE = 400;
 
 extern const char* catalogue[CATALOGUE_SIZE];
 

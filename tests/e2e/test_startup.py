@@ -48,14 +48,14 @@ class LanguageFileErrors(unittest.TestCase):
             (good + "180-eng:{quit}\n", "Langfile format error 180-eng:{quit\n", 1),
             (good + "180:eng;{quit}\n", "Langfile format error 180:eng;{quit\n", 1),
             (good + "180:eng:(quit}\n", "Langfile format error 180:eng:(quit\n", 1),
-            (good + "235:eng:{too far}\n", "Langfile number error\n", 1),
+            (good + "400:eng:{too far}\n", "Langfile number error\n", 1),
             (good + "-01:eng:{too low}\n", "Langfile number error\n", 1),
             # A line longer than 511 characters is read in pieces; the first has no brace.
             (good + "181:eng:{" + "x" * 600 + "}\n", "{ error in constfile\n", 1),
             (good + "181:eng:{text}\r\n", None, 0),
             # Another language's lines are checked for their form, not for their number.
-            (good + "235:deu:{x}\n", None, 0),
-            (good + "235:deu;{x}\n", "Langfile format error 235:deu;{x\n", 1),
+            (good + "400:deu:{x}\n", None, 0),
+            (good + "400:deu;{x}\n", "Langfile format error 400:deu;{x\n", 1),
         ]
         for content, expected, status in cases:
             with self.subTest(content=content):

@@ -52,7 +52,7 @@ TEST_F(CatalogueTest, EntryLinesStoreTheirTextsOfTheChosenLanguage) {
       "015:eng:{second} trailing words after the brace\n"
       "016:eng:{}\n"
       "017:deu:{anders}\n"
-      "235:deu:{another language's number is not checked}\n");
+      "400:deu:{another language's number is not checked}\n");
   EXPECT_STREQ(message(12), "a}b");
   EXPECT_STREQ(message(13), "one\ntwo");
   EXPECT_STREQ(message(14), "x\nyqz");

@@ -91,14 +91,14 @@ TEST_F(ReaderTest, TheCatalogueReaderNamesEachFaultWithoutEndingTheProcess) {
       {"001:eng:{ pnbrqk }\nab\n", CatalogueFault::BadSeparators, "ab\n", -1},
       {"01:eng:{abc}\n", CatalogueFault::BadSeparators, "01:eng:{abc", -1},
       {"001-eng:{abc}\n", CatalogueFault::BadSeparators, "001-eng:{abc", -1},
-      {"235:eng:{x}\n", CatalogueFault::BadNumber, "", -1},
+      {"400:eng:{x}\n", CatalogueFault::BadNumber, "", -1},
       {"040:eng:{%d}\n", CatalogueFault::FormatMismatch, "", 40},
       {"051:eng:{%s %d}\n", CatalogueFault::FormatMismatch, "", 51},
       // A huge width or precision would print without end.
       {"083:eng:{%999999999s}\n", CatalogueFault::FormatMismatch, "", 83},
       {"051:eng:{%d %.100d}\n", CatalogueFault::FormatMismatch, "", 51},
       {"051:eng:{%-12d %5.2d}\n", CatalogueFault::None, "", -1},
-      {"012:eng:{a}b}\n235:deu:{another language's number}\n", CatalogueFault::None, "", -1},
+      {"012:eng:{a}b}\n400:deu:{another language's number}\n", CatalogueFault::None, "", -1},
   };
   for (const Case& c : cases) {
     std::remove("velmarch.lan");
