@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
 """Plays a match of Velmarch against HoiChess under xboard -noGUI and reports what went wrong.
 
-    match.py [--games N] [--minutes M] [--moves K] [--increment S] [--keep DIR] [--uci] BINARY SOURCE_DIR
+    match.py [--games N] [--minutes M] [--moves K] [--increment S] [--keep DIR] [--uci]
+             [--opponent CMD] [--engine-args ARGS] [--xboard-args ARGS] BINARY SOURCE_DIR
+
+--opponent names the other engine's command (HoiChess by default, e.g. "/usr/games/phalanx
+-l- -b-"), --engine-args are options for Velmarch's command line, --xboard-args more options
+for xboard itself (e.g. "-st 1", "-smpCores 4", "-ponder false").
 
 With --uci the program speaks the universal chess interface through Debian's polyglot (the
 bridge from UCI to xboard's protocol), started without options so that its first line, uci,
@@ -250,11 +255,14 @@ def debug_faults(debug_lines):
             after = " (the last move it was sent: %s)" % (last_move[engine] or "none")
             if over[engine]:
                 notes.append((game - 1, "after the game %s said %r%s" %
-                              (OURS if engine == "first" else "HoiChess", text, after)))
+                              (OURS if engine == "first" else "the opponent", text, after)))
             elif engine == "first":
                 faults.append((game, PROTOCOL, "%s answered %r%s" % (OURS, text, after)))
+            elif text.startswith("Illegal move") and not re.search(r"[a-h][1-8]", text):
+                # A command the opponent does not know (Phalanx answers "computer" so).
+                notes.append((game, "the opponent said %r" % text))
             else:
-                faults.append((game, ILLEGAL, "HoiChess refused %r%s" % (text, after)))
+                faults.append((game, ILLEGAL, "the opponent refused %r%s" % (text, after)))
         elif re.search(r"illegal move", line, re.I):
             faults.append((game, ILLEGAL, "xboard: " + line.strip()))
         elif re.search(r"exited|terminated|broken pipe|protocol", line, re.I):
@@ -263,7 +271,8 @@ def debug_faults(debug_lines):
     return faults, notes
 
 
-def play_match(binary, source, games, minutes, moves, increment, work, display=None, uci=False):
+def play_match(binary, source, games, minutes, moves, increment, work, display=None, uci=False,
+               opponent=None, engine_args="", xboard_args=""):
     """Plays one match in its own directory work; returns a dict with the games (white,
     black, result, comment), the resident size of the engine after each game (KiB), the
     engine processes seen, the faults (game, kind, text), the notes (game, text), the score
@@ -282,18 +291,19 @@ def play_match(binary, source, games, minutes, moves, increment, work, display=N
         if os.path.exists(stale):
             os.remove(stale)
 
-    first = binary
+    first = binary + (" " + engine_args if engine_args else "")
     if uci:
         first = "%s -noini -ec %s -ed %s -log true -lf %s" % (
-            POLYGLOT, binary, engine_dir, os.path.join(work, "polyglot.log"))
+            POLYGLOT, ('"%s"' % first) if engine_args else first, engine_dir, os.path.join(work, "polyglot.log"))
     command = ["xvfb-run", "-a"] + (["-n", str(display)] if display is not None else [])
     command += [XBOARD, "-noGUI", "-saveSettingsOnExit", "false",
                 "-fcp", first, "-fd", engine_dir,
-                "-scp", HOICHESS + " -x", "-sd", work,
+                "-scp", opponent or HOICHESS + " -x", "-sd", work,
                 "-mg", str(games), "-tc", str(minutes), "-mps", str(moves),
                 "-sgf", pgn, "-debug", "-nameOfDebugFile", debug]
     if increment is not None:
         command += ["-inc", str(increment)]
+    command += xboard_args.split()
     allowed = match_cap(games, minutes, moves, increment)
     rss, seen, stopped, cut = play(command, work, games, allowed, binary, engine_dir)
     with open(os.path.join(work, "engine.json"), "w") as record:
@@ -372,6 +382,9 @@ def main():
     parser.add_argument("--increment", help="seconds per move (xboard then ignores --moves)")
     parser.add_argument("--keep", help="directory to keep the PGN and debug files in")
     parser.add_argument("--uci", action="store_true", help="speak UCI through polyglot")
+    parser.add_argument("--opponent", help="the other engine's command (default HoiChess)")
+    parser.add_argument("--engine-args", default="", help="options for Velmarch's command line")
+    parser.add_argument("--xboard-args", default="", help="more options for xboard")
     parser.add_argument("binary")
     parser.add_argument("source")
     args = parser.parse_args()
@@ -382,7 +395,8 @@ def main():
         return 77
     work = args.keep or tempfile.mkdtemp(prefix="velmarch-xboard-")
     match = play_match(args.binary, args.source, args.games, args.minutes, args.moves,
-                       args.increment, work, uci=args.uci)
+                       args.increment, work, uci=args.uci, opponent=args.opponent,
+                       engine_args=args.engine_args, xboard_args=args.xboard_args)
     wins, losses, draws = tally(match["games"])
     print("xboard match: %d games, Velmarch %d wins, %d losses, %d draws%s" %
           (len(match["games"]), wins, losses, draws,
