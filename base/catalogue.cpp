@@ -48,6 +48,9 @@ constexpr FormatUse FORMAT_USES[] = {
     // Transposition table size.
     // PGN files.
     // Installation, usage and books.
+    {290, "s"}, {291, ""}, {292, "ss"}, {293, "s"}, {294, "s"}, {295, ""}, {296, ""}, {297, ""},
+    {298, ""}, {299, ""}, {307, ""}, {308, ""}, {309, ""}, {300, "si"}, {301, "s"}, {302, "s"}, {303, "i"}, {304, "sl"},
+    {305, "s"}, {306, "i"},
     // Clock and time commands.
     // UCI.
 };

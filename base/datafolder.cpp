@@ -1,10 +1,12 @@
 #include "base/datafolder.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
-#include "base/settings.h"
 
 // The way from the folder of the program to its data folder, as the build installs them.
 #ifndef VELMARCH_DATA_FROM_PROGRAM
@@ -36,10 +38,27 @@ std::string installedDataFolder() {
   return error ? std::string() : dataFolderOf(program.string());
 }
 
-void useInstalledTextBook() {
-  if (readable(textBookName) || readable("velmarch.book")) return;
+std::string installedDataFile(const char* name) {
   const std::string folder = installedDataFolder();
-  if (folder.empty()) return;
-  const std::string installed = folder + "/velmarch.book";
-  if (readable(installed)) textBookName = installed;
+  if (folder.empty()) return {};
+  const std::string file = folder + "/" + name;
+  return readable(file) ? file : std::string();
+}
+
+std::string userCacheFolder() {
+  std::filesystem::path base;
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  // Only an absolute place counts: a relative one would put the files in the working folder.
+  if (cache != nullptr && cache[0] == '/')
+    base = cache;
+  else if (home != nullptr && home[0] == '/')
+    base = std::filesystem::path(home) / ".cache";
+  else
+    return {};
+  const std::filesystem::path folder = base / "velmarch";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!std::filesystem::is_directory(folder, error) || access(folder.c_str(), W_OK) != 0) return {};
+  return folder.string();
 }

@@ -21,6 +21,7 @@
 #include "search/search.h"
 #include "base/catalogue.h"
 #include "position/notation.h"
+#include "base/datafolder.h"
 #include "base/settings.h"
 
 int bookFile = -1;
@@ -262,7 +263,7 @@ void mergeTextBook(FILE* text, const char* binaryName) {
         if (plies < bookMaxPlies + 1) {
           flushPending(buffer);
           if (storeBookMove(code, side, buffer) == StoreResult::Full) {
-            printf("bookfile %s is full (%ld records): merging stopped\n", binaryName, long(bookUsed));
+            printMessage(304, binaryName, long(bookUsed));
             break;
           }
         }
@@ -494,24 +495,33 @@ int parseBookMove(const char* token, int plyCount, Move& move) {
   generateLegalMoves(opponentSide, 2);
   int matches = 0;
   int matched = -1;
-  // A pawn move has empty file and full forms: an empty token ("x" alone) names no move.
-  for (int i = plyStart[2]; i < plyStart[3] && token[0] != '\0'; ++i) {
-    const TreeEntry& entry = moveTree[i];
-    // Every text form of a move names its destination file, except the castling words:
-    // a token without that letter cannot match, and the texts need not be built (the book
-    // is merged at every start).
-    if (!(entry.flags & CASTLE) && !strchr(token, pieceLetter(3, fileOf(entry.to)))) continue;
-    moveToText(entry.from, entry.to, entry.flags);
-    if (strcmp(token, coordinateText) == 0 || strcmp(token, shortText) == 0 ||
-        strcmp(token, rankFormText) == 0 || strcmp(token, fileFormText) == 0 ||
-        strcmp(token, fullFormText) == 0) {
-      ++matches;
-      matched = i;
+  // A book is read in the program's letters and, when a move does not read in them, in the
+  // English letters books are written in (the shipped one among them). No move reads as two
+  // different moves that way: the piece letters of a language name no other piece in English.
+  const bool english = usesEnglishLetters();
+  for (int pass = english ? 1 : 0; pass < 2 && matches == 0; ++pass) {
+    // A pawn move has empty file and full forms: an empty token ("x" alone) names no move.
+    for (int i = plyStart[2]; i < plyStart[3] && token[0] != '\0'; ++i) {
+      const TreeEntry& entry = moveTree[i];
+      // Every text form of a move names its destination file, except the castling words:
+      // a token without that letter cannot match, and the texts need not be built.
+      const char fileLetter = pass == 0 ? pieceLetter(3, fileOf(entry.to)) : char('a' + fileOf(entry.to));
+      if (!(entry.flags & CASTLE) && !strchr(token, fileLetter)) continue;
+      if (pass == 0)
+        moveToText(entry.from, entry.to, entry.flags);
+      else
+        moveToTextInEnglish(entry.from, entry.to, entry.flags);
+      if (strcmp(token, coordinateText) == 0 || strcmp(token, shortText) == 0 ||
+          strcmp(token, rankFormText) == 0 || strcmp(token, fileFormText) == 0 ||
+          strcmp(token, fullFormText) == 0) {
+        ++matches;
+        matched = i;
+      }
     }
   }
   if (matches == 1 && isUnderpromotion(moveTree[matched])) {
     // A record keeps only the two squares of its move, and the lookup promotes to a queen.
-    printf("book move %s is an underpromotion: the rest of the line is not stored\n", token);
+    printMessage(305, token);
     return 0;
   }
   if (matches == 1) {
@@ -562,7 +572,7 @@ int readBookMove(FILE* textFile, int side, int plyCount, char* title, Move& move
 
     // The game record holds a bounded number of moves; a longer line cannot be played.
     if (gameLength >= MAX_GAME_MOVES) {
-      printf("book line longer than %d plies\n", MAX_GAME_MOVES);
+      printMessage(306, MAX_GAME_MOVES);
       if (end == TokenEnd::Bad) readFiltered(textFile);
       return abandonLine(textFile, title);
     }
@@ -599,32 +609,107 @@ void resetForBook() {
   recomputeStatistics();
 }
 
+namespace {
+
+struct CloseFile {
+  void operator()(FILE* f) const { fclose(f); }
+};
+using TextFile = std::unique_ptr<FILE, CloseFile>;
+
+// The text book: the one named by -b, else velmarch.book in the working folder, else the one
+// installed with the program (installed is then set).
+TextFile openTextBook(bool& installed) {
+  installed = false;
+  TextFile text;
+  if (!textBookName.empty()) text.reset(fopen(textBookName.c_str(), "r"));
+  if (!text) text.reset(fopen("velmarch.book", "r"));
+  if (text) return text;
+  const std::string shipped = installedDataFile("velmarch.book");
+  if (!shipped.empty()) text.reset(fopen(shipped.c_str(), "r"));
+  installed = text != nullptr;
+  return text;
+}
+
+// Merges the text into the binary book `name` (created when missing) unless that text was
+// merged into it before. The file is closed again afterwards.
+MergeTarget mergeInto(FILE* text, const std::string& name) {
+  const MergeTarget target = openBinaryBookForMerge(name.c_str());
+  if (target != MergeTarget::Open) return target;
+  const uint64_t fingerprint = textFingerprint(text);
+  if (!fingerprintMatches(fingerprint)) {
+    mergeTextBook(text, name.c_str());
+    writeHeader(bookFile, BookHeader{bookUsed, bookSlots, bookBytes});
+    writeFingerprint(fingerprint);
+  }
+  close(bookFile);  // and with it the lock
+  bookFile = -1;
+  return MergeTarget::Open;
+}
+
+bool fileExists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }
+
+// The binary book of a text for a user whose working folder cannot hold one: kept in the
+// user's cache folder under the text's fingerprint, so that each text has its own.
+std::string cachedBookName(FILE* text) {
+  const std::string folder = userCacheFolder();
+  if (folder.empty()) return {};
+  char name[64];
+  snprintf(name, sizeof name, "/book-%016llx.dat", static_cast<unsigned long long>(textFingerprint(text)));
+  return folder + name;
+}
+
+std::string damagedBook;  // the binary book openBook found damaged
+
+}  // namespace
+
+bool stopOnDamagedBook = true;
+
 bool openBook() {
   if (bookFile >= 0) close(bookFile);
   bookFile = -1;
-  const char* binaryName = binaryBookName.c_str();
+  damagedBook.clear();
+
+  // The book probed from here on: normally the one merged in the working folder. Without a
+  // book of its own there (no text, no binary book, no -B) the binary book installed beside
+  // the installed text is played as it is: it was built from that very text.
+  std::string probed = binaryBookName;
   {
-    struct CloseFile {
-      void operator()(FILE* f) const { fclose(f); }
-    };
-    std::unique_ptr<FILE, CloseFile> text;
-    if (!textBookName.empty()) text.reset(fopen(textBookName.c_str(), "r"));
-    if (!text) text.reset(fopen("velmarch.book", "r"));
-    if (text) {
-      switch (openBinaryBookForMerge(binaryName)) {
+    bool textInstalled = false;
+    TextFile text = openTextBook(textInstalled);
+    const std::string shippedBook = textInstalled ? installedDataFile("velmarch.dat") : std::string();
+    const bool ownBinary = binaryBookName != DEFAULT_BINARY_BOOK || fileExists(binaryBookName);
+    if (!text) {
+      // Nothing to merge: the binary book is only opened.
+    } else if (!shippedBook.empty() && !ownBinary) {
+      probed = shippedBook;
+    } else {
+      switch (mergeInto(text.get(), binaryBookName)) {
         case MergeTarget::BadFormat:
+          damagedBook = binaryBookName;
           return false;
-        case MergeTarget::Unavailable:
+        case MergeTarget::Open:
           break;
-        case MergeTarget::Open: {
-          uint64_t fingerprint = textFingerprint(text.get());
-          if (!fingerprintMatches(fingerprint)) {
-            mergeTextBook(text.get(), binaryName);
-            writeHeader(bookFile, BookHeader{bookUsed, bookSlots, bookBytes});
-            writeFingerprint(fingerprint);
+        case MergeTarget::Unavailable: {
+          // The working folder cannot hold the book (or the book there cannot be written).
+          if (fileExists(binaryBookName)) {
+            printErrorMessage(293, binaryBookName.c_str());
+            break;
           }
-          close(bookFile);  // and with it the lock
-          bookFile = -1;
+          if (!shippedBook.empty()) {
+            probed = shippedBook;
+          } else {
+            probed = cachedBookName(text.get());
+            const MergeTarget cached = probed.empty() ? MergeTarget::Unavailable : mergeInto(text.get(), probed);
+            if (cached == MergeTarget::BadFormat) {
+              damagedBook = probed;
+              return false;
+            }
+            if (cached != MergeTarget::Open) probed.clear();
+          }
+          if (probed.empty())
+            printErrorMessage(294, binaryBookName.c_str());
+          else
+            printErrorMessage(292, binaryBookName.c_str(), probed.c_str());
           break;
         }
       }
@@ -635,8 +720,8 @@ bool openBook() {
   bookUsed = 0;
   bookSlots = bookSize;
   bookBytes = 0;
-  if (!binaryBookName.empty()) {
-    bookFile = open(binaryName, O_RDONLY);
+  if (!probed.empty()) {
+    bookFile = open(probed.c_str(), O_RDONLY);
     if (bookFile >= 0) {
       // A start merging beside this one holds the lock until its header is written.
       while (flock(bookFile, LOCK_SH) != 0 && errno == EINTR) {
@@ -644,7 +729,10 @@ bool openBook() {
       BookHeader header;
       bool readable = readHeader(bookFile, header);
       flock(bookFile, LOCK_UN);
-      if (!readable || headerIsBad(header)) return false;
+      if (!readable || headerIsBad(header)) {
+        damagedBook = probed;
+        return false;
+      }
       bookUsed = header.used;
       bookSlots = header.slots;
       bookBytes = header.bytes;
@@ -658,6 +746,20 @@ bool openBook() {
 
 void loadBook() {
   if (openBook()) return;
-  printf("bad format %s\n", binaryBookName.c_str());
-  exit(1);
+  // A damaged binary book is never repaired in place: its counts cannot be trusted. At the
+  // console the program stops so that the user deletes it; a front end cannot show a
+  // message, so the program plays on without a book and says why on the error output.
+  if (stopOnDamagedBook) {
+    printMessage(290, damagedBook.c_str());
+    exit(1);
+  }
+  printErrorMessage(290, damagedBook.c_str());
+  printErrorMessage(291);
+  if (bookFile >= 0) close(bookFile);
+  bookFile = -1;
+  bookUsed = 0;
+  bookSlots = bookSize;
+  bookBytes = 0;
+  bookMissesLeft = 0;
+  resetForBook();
 }

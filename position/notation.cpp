@@ -21,10 +21,19 @@ char fullFormText[MOVE_TEXT_SIZE];
 
 namespace {
 
+// The letter tables and castling texts of messages 1 to 8 in the standard English notation,
+// which is how opening books are written whatever the program's language.
+constexpr const char* ENGLISH_LETTERS[9] = {
+    "", " pnbrqk", " PNBRQK", "abcdefgh", "12345678", "o-o", "o-o-o", "O-O", "O-O-O"};
+
+bool englishLetters = false;  // set for the duration of moveToTextInEnglish
+
+const char* notationText(int k) { return englishLetters ? ENGLISH_LETTERS[k] : message(k); }
+
 // Entry index of a catalogue letter table; a table shorter than the index (a sparse
 // language file) yields '?' rather than reading past its end.
 char letter(int k, int index) {
-  const char* table = message(k);
+  const char* table = notationText(k);
   if (table == nullptr || index < 0 || index >= static_cast<int>(std::strlen(table))) return '?';
   return table[index];
 }
@@ -49,6 +58,18 @@ bool matchesAnyForm(const char* text) {
          std::strcmp(text, rankFormText) == 0 || std::strcmp(text, fileFormText) == 0 ||
          std::strcmp(text, fullFormText) == 0;
 }
+
+// Castling as players write it whatever the language: with zeros (FIDE's form) or with
+// capital letters O. None of these words can name another move.
+bool namesCastling(const char* text, bool kingSide) {
+  static constexpr const char* KING_SIDE[] = {"0-0", "O-O"};
+  static constexpr const char* QUEEN_SIDE[] = {"0-0-0", "O-O-O"};
+  for (const char* word : kingSide ? KING_SIDE : QUEEN_SIDE)
+    if (std::strcmp(text, word) == 0) return true;
+  return false;
+}
+
+bool isIn(char c, int k) { return c != '\0' && std::strchr(message(k), c) != nullptr; }
 
 }  // namespace
 
@@ -95,9 +116,21 @@ void moveToText(int from, int to, int flags) {
     // The king's own move (e1g1) stays typeable; the castling words take the other forms.
     setText(shortText, coordinateText);
     const bool kingSide = to > from;
-    setText(coordinateText, message(kingSide ? 5 : 6));
-    setText(rankFormText, message(kingSide ? 7 : 8));
+    setText(coordinateText, notationText(kingSide ? 5 : 6));
+    setText(rankFormText, notationText(kingSide ? 7 : 8));
   }
+}
+
+void moveToTextInEnglish(int from, int to, int flags) {
+  englishLetters = true;
+  moveToText(from, to, flags);
+  englishLetters = false;
+}
+
+bool usesEnglishLetters() {
+  for (int k = 1; k <= 8; ++k)
+    if (std::strcmp(message(k), ENGLISH_LETTERS[k]) != 0) return false;
+  return true;
 }
 
 std::string normalizeTypedMove(const std::string& text) {
@@ -105,6 +138,11 @@ std::string normalizeTypedMove(const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == 'x' || c == '+') continue;
+    // The dash of the long form (e2-e4, Ng1-f3) stands between a rank digit and a file
+    // letter; the dashes of the castling words (o-o, 0-0) do not.
+    if (c == '-' && !cleaned.empty() && i + 1 < text.size() && isIn(cleaned.back(), 4) &&
+        isIn(text[i + 1], 3))
+      continue;
     if (c == '=') {
       // "e8=Q" becomes "e8q": the promotion letter is written in lower case.
       if (i + 1 < text.size()) {
@@ -118,7 +156,8 @@ std::string normalizeTypedMove(const std::string& text) {
   return cleaned;
 }
 
-int parseTypedMove(const char* text, int mode, Move& move) {
+int parseTypedMove(const char* text, int mode, Move& move, const char* typed) {
+  if (typed == nullptr) typed = text;
   move = 0;
   if (mode == PARSE_TAKE_BACK) {
     if (tryOutstanding) {
@@ -150,7 +189,7 @@ int parseTypedMove(const char* text, int mode, Move& move) {
   for (int i = plyStart[2]; i < plyStart[3]; ++i) {
     const TreeEntry& entry = moveTree[i];
     moveToText(entry.from, entry.to, entry.flags);
-    if (matchesAnyForm(text)) {
+    if (matchesAnyForm(text) || ((entry.flags & CASTLE) && namesCastling(text, entry.to > entry.from))) {
       ++matches;
       chosen = entry;
     }
@@ -158,7 +197,7 @@ int parseTypedMove(const char* text, int mode, Move& move) {
   // A try is the program's own guess at the reply; a miss there is no fault of the user's
   // and must not read to a front end as the rejection of a move it sent.
   if (matches != 1) {
-    if (play) printMessage(75, text);
+    if (play) printMessage(75, typed);
     return 0;
   }
 

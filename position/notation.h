@@ -17,8 +17,14 @@ constexpr int PARSE_TRY = 1;
 constexpr int PARSE_TAKE_BACK = 2;
 
 void moveToText(int from, int to, int flags);
+// The same five forms in the standard English letters (N B R Q K, o-o), whatever the
+// catalogue holds; and whether the catalogue's letters are those.
+void moveToTextInEnglish(int from, int to, int flags);
+bool usesEnglishLetters();
+// Drops x, + and the dash between two squares (e2-e4); e8=Q becomes e8q.
 std::string normalizeTypedMove(const std::string& text);
 // PARSE_PLAY makes the one legal move the text names and enters it in the game record (the
-// time it took is the caller's to book); PARSE_TRY makes it until PARSE_TAKE_BACK.
-int parseTypedMove(const char* text, int mode, Move& move);
+// time it took is the caller's to book); PARSE_TRY makes it until PARSE_TAKE_BACK. A move
+// that cannot be made is reported with typed, the word as the user wrote it (default: text).
+int parseTypedMove(const char* text, int mode, Move& move, const char* typed = nullptr);
 Move textToMove(const char* text, int side);

@@ -319,10 +319,10 @@ void readCommands() {
     if (opponentSide != sideOnMove()) {
       // The program's colour is to move (after a loaded position, a side command or the
       // end of a game): the user's move would be a second move of the side that just moved.
-      printMessage(75, typed.c_str());
+      printMessage(75, word);
       continue;
     }
-    if (parseTypedMove(typed.c_str(), PARSE_PLAY, entered)) {
+    if (parseTypedMove(typed.c_str(), PARSE_PLAY, entered, word)) {
       bookOpponentMove();
       break;
     }

@@ -39,9 +39,7 @@ bool placementSquare(const char* word, Square& square) {
 
 // A board no game of chess can reach in piece count: the piece lists have no room for it.
 void refuseArmies() {
-  std::printf("Error (illegal position): a side may have at most %d pieces and one king; "
-              "the position is unchanged\n",
-              MAX_ARMY);
+  printMessage(303, MAX_ARMY);
 }
 
 struct BoardCopy {

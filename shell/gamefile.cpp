@@ -173,10 +173,22 @@ bool askFileName(char* name, int size) {
   return true;
 }
 
-// A game file or position file that opened but cannot be used: it loads nothing. The
-// catalogue has no text for this, so the wording follows its other file errors.
-void reportBadFile(const char* name, int lineNumber) {
-  std::printf("Error (file): %s is damaged at line %d; nothing was loaded\n", name, lineNumber);
+// A game file or position file that opened but cannot be used: it loads nothing.
+void reportBadFile(const char* name, int lineNumber) { printMessage(300, name, lineNumber); }
+
+// A game file's words and letters are those of the language it was saved in. Its first
+// line begins with the first word of message 37 in that language; a file that does not is
+// refused before anything is read from it, which a board of other piece letters would be
+// read wrong.
+bool savedInThisLanguage(FILE* file) {
+  char line[FILE_LINE_BUFFER];
+  const bool read = readFileLine(file, line, sizeof line);
+  std::rewind(file);
+  if (!read) return true;  // an empty file is only damaged
+  const char* heading = message(37);
+  const size_t word = std::strcspn(heading, " \t\n");
+  const char* start = line + std::strspn(line, " \t");
+  return std::strncmp(start, heading, word) == 0 && (start[word] == ' ' || start[word] == '\t' || start[word] == '\0');
 }
 
 // Whose turn it was at the start of a loaded game's record: the side that did not make its
@@ -696,6 +708,11 @@ void loadGameFrom(const char* name) {
   if (isPgnName(name)) return loadPgnGame(name);
   File file = openFile(name, "r");
   if (!file) {
+    finishLoading(-1);
+    return;
+  }
+  if (!savedInThisLanguage(file.get())) {
+    printMessage(301, name);
     finishLoading(-1);
     return;
   }

@@ -249,10 +249,10 @@ void announceMove() {
     return;
   }
   if (chosen.score == -9999) {
-    std::printf("%s mates!\n", colorName[opponentSide]);
+    printMessage(302, colorName[opponentSide]);
     announceResult(opponentSide, "mates");
   } else if (chosen.score == 9998) {
-    std::printf("%s mates!\n", colorName[computerSide]);
+    printMessage(302, colorName[computerSide]);
     announceResult(computerSide, "mates");
   }
 }

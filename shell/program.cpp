@@ -99,6 +99,13 @@ void ignoreTermination() {
 
 bool firstGameDone = false;
 
+// The usage text: every option, the two protocols and where the files are found.
+constexpr int USAGE_MESSAGES[] = {295, 296, 297, 298, 299, 307, 308, 309};
+
+void printUsage(FILE* stream) {
+  for (const int k : USAGE_MESSAGES) std::fputs(message(k), stream);
+}
+
 }  // namespace
 
 int32_t firstMover = WHITE;
@@ -112,6 +119,8 @@ StartAction readOptions(int argc, char** argv, int first, StartOptions& options,
   int i = first;
   while (i < argc && (argv[i][0] == '-' || argv[i][0] == '+')) {
     const char* argument = argv[i];
+    if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-?") == 0)
+      return act(StartAction::ShowUsage);
     const int32_t on = argument[0] == '+';
     const char letter = argument[1];
     // Switches.
@@ -264,12 +273,18 @@ int runProgram(int argc, char** argv) {
     case StartAction::ShowVersion:
       printErrorMessage(102, VERSION_STRING, PATCH_LEVEL);
       std::exit(1);
+    case StartAction::ShowUsage:
+      printUsage(stdout);
+      std::exit(0);
     case StartAction::RefuseOption:
       printErrorMessage(113);
+      printUsage(stderr);
       std::exit(1);
   }
   next = request.nextArgument;
-  useInstalledTextBook();
+  // A damaged binary book stops the program at a console, where the user can delete it; a
+  // front end would only see the program die.
+  stopOnDamagedBook = !options.uci && isatty(STDIN_FILENO);
   settings.useHash = options.useHash;
   settings.noPonder = options.noPonder;
 

@@ -25,6 +25,7 @@ enum class StartAction {
   CreatePositionFile,  // -c: positionRecords records, then status 0
   ListPositionFile,  // -t: then status 0
   ShowVersion,  // -v: message 102 on standard error, status 1
+  ShowUsage,  // --help or -?: the usage text, status 0
   RefuseOption,  // message 113 on standard error, status 1
 };
 

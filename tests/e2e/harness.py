@@ -57,12 +57,12 @@ def make_workdir(lang=True, book=False, files=None):
 
 
 @functools.lru_cache(maxsize=None)
-def language_texts():
-    """The texts of the shipped language file by number, of the first language it holds,
-    with the escapes resolved as the program resolves them: a backslash before n is a
-    newline, a backslash before any other character is dropped."""
-    texts, language = {}, None
-    with open(os.path.join(SOURCE, "misc", "velmarch.lang"), encoding="latin-1") as handle:
+def language_texts(language=None):
+    """The texts of the shipped language file by number, of the given language or the first
+    one it holds, with the escapes resolved as the program resolves them: a backslash before
+    n is a newline, a backslash before any other character is dropped."""
+    texts = {}
+    with open(os.path.join(SOURCE, "misc", "velmarch.lang"), encoding="utf-8") as handle:
         for line in handle:
             line = line.rstrip("\n")
             if line.startswith("!") or len(line) < 9:

@@ -146,22 +146,54 @@ class OwnBook(unittest.TestCase):
 
 
 class DamagedBinaryBook(unittest.TestCase):
-    def test_bad_headers_stop_the_program(self):
+    CASES = {
+        "no slots": struct.pack("<iii", 0, 0, 0),
+        "negative count": struct.pack("<iii", -1, 1, 12) + bytes(12),
+        "inconsistent size": struct.pack("<iii", 0, 2, 12) + bytes(24),
+        "short header": b"\x00\x00\x00",
+        "empty": b"",
+    }
+
+    def test_under_a_front_end_the_program_plays_on_without_a_book(self):
         words = harness.language_texts()
-        cases = {
-            "no slots": struct.pack("<iii", 0, 0, 0),
-            "negative count": struct.pack("<iii", -1, 1, 12) + bytes(12),
-            "inconsistent size": struct.pack("<iii", 0, 2, 12) + bytes(24),
-            "short header": b"\x00\x00\x00",
-        }
-        for what, content in cases.items():
+        for what, content in self.CASES.items():
             for text_book in (False, True):
                 files = {"velmarch.dat": content}
                 if text_book:
                     files["velmarch.book"] = "e2e4 e7e5\n"
-                out, _, status = harness.run(words[180] + "\n", files=files)
-                self.assertEqual(status, 1, what)
-                self.assertIn("bad format velmarch.dat\n", out, what)
+                work = harness.make_workdir(files=files)
+                out, err, status = harness.run(words[22] + "\ne4\n" + words[180] + "\n", workdir=work)
+                self.assertEqual(status, 0, what)
+                self.assertEqual(err, words[290] % "velmarch.dat" + words[291], what)
+                self.assertIn("1. ... ", out, what)  # a searched reply
+                with open(os.path.join(work, "velmarch.dat"), "rb") as handle:
+                    self.assertEqual(handle.read(), content, what)  # left for the user to delete
+
+    def test_at_the_console_it_names_the_file_and_stops(self):
+        import pty
+        words = harness.language_texts()
+        for language in ("eng", "deu"):
+            texts = harness.language_texts(language)
+            work = harness.make_workdir(files={"velmarch.dat": self.CASES["short header"]})
+            pid, terminal = pty.fork()
+            if pid == 0:
+                os.chdir(work)
+                os.execv(harness.BINARY, [harness.BINARY, "-L", language])
+            seen = b""
+            while True:
+                try:
+                    chunk = os.read(terminal, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                seen += chunk
+            _, status = os.waitpid(pid, 0)
+            os.close(terminal)
+            self.assertEqual(os.waitstatus_to_exitcode(status), 1, language)
+            text = seen.decode(errors="replace").replace("\r\n", "\n")
+            self.assertIn(texts[290] % "velmarch.dat", text, language)
+        self.assertIn("Delete it", words[290])
 
 
 class ParallelStarts(unittest.TestCase):
@@ -227,7 +259,7 @@ class BookLineReplay(unittest.TestCase):
         self.assertEqual(records[6], ["LINE", "2", "[Knight]"])
         self.assertEqual([r[3] for r in records[7:15]], ["d2d4", "e7e5", "d4e5", "f7f6", "e5f6", "e8f7", "f6g7", "f7g6"])
         self.assertEqual(records[15], ["FINAL", "rnbq1bnr/pppp2Pp/6k1/8/8/8/PPP1PPPP/RNBQKBNR w KQ - 1 5"])
-        self.assertIn("book move gh8n is an underpromotion: the rest of the line is not stored", out)
+        self.assertIn("The book move gh8n is an underpromotion: the rest of the line is not stored", out)
         self.assertEqual([r[0] for r in records[16:]], ["LINE", "MOVE", "FINAL"])
         self.assertTrue([line for line in out if line.startswith("matches = 0")])
 

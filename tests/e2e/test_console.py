@@ -102,11 +102,11 @@ class ConsoleTest(unittest.TestCase):
         refused = ["e4", "e7e4", "E7E5", "nc6", "Ke7", "O-O", "o-o-o", "e8g8", "dxe4", "e5q",
                    "threats", "Nd7x"]
         output = session(["force", "d4", "d5", "Nf3", "Nf6", "Nd2", "Nbd2", *refused, "bd"])
-        cleaned = {"dxe4": "de4", "Nd7x": "Nd7"}  # both knights reach d7
+        # A refusal names the word as typed (Nd7x: both knights reach d7).
         self.assertEqual(output, [
             "1. d4", "2. d5", "3. Nf3", "4. Nf6",
             illegal("Nd2"), "5. Nbd2",  # both knights reach d2: only the file form decides
-            *[illegal(cleaned.get(word, word)) for word in refused],
+            *[illegal(word) for word in refused],
             *board([" R N B Q K B - R", " P P P - P P P P", " - - - - - N - -", " - - - P - - - -",
                     " - - - p - - - -", " - - - - - n - -", " p p p n p p p p", " r - b q k b - r"]),
             ""])  # the end of input ends the program without an echo
@@ -227,20 +227,11 @@ class ConsoleTest(unittest.TestCase):
         output = lines[lines.index(MARK) + 1:]
 
         def refusal(line):
+            # The refusal names the word as it was typed.
             words = line[:79].split(b"\x00")[0].split()
             if not words:
                 return []
-            word, cleaned, i = words[0], bytearray(), 0
-            while i < len(word):
-                c = word[i:i + 1]
-                if c == b"=":
-                    if i + 1 < len(word):
-                        cleaned += word[i + 1:i + 2].lower()
-                        i += 1
-                elif c not in (b"x", b"+"):
-                    cleaned += c
-                i += 1
-            printed = form(75, cleaned.decode("latin-1")).rstrip("\n")
+            printed = form(75, words[0].decode("latin-1")).rstrip("\n")
             return [printed.encode("latin-1").decode(errors="replace")]
 
         expected = [text for line in special[:-1] for text in refusal(line)]

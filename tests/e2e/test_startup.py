@@ -23,6 +23,16 @@ class Texts(dict):
 
 
 TEXT = Texts()
+USAGE_MESSAGES = (295, 296, 297, 298, 299, 307, 308, 309)
+
+
+def usage():
+    return "".join(TEXT[k] for k in USAGE_MESSAGES)
+
+
+def refusal():
+    """What a wrong option prints on standard error: the refusal, then the usage text."""
+    return TEXT[113] + usage()
 QUIT = "quit\n"  # messages 180 and 166 of the shipped file
 STATUS = "status\n"
 
@@ -167,7 +177,7 @@ class LanguageChoice(unittest.TestCase):
 
     def test_the_language_option_is_only_known_first(self):
         out, err, code = harness.run(QUIT, args=("-h", "-L", "eng"))
-        self.assertEqual((out, err, code), ("", TEXT[113], 1))
+        self.assertEqual((out, err, code), ("", refusal(), 1))
 
 
 class Options(unittest.TestCase):
@@ -180,21 +190,35 @@ class Options(unittest.TestCase):
         long_name = "g" * 128
         cases = [
             (("-v",), "Velmarch version 1.0\n"),
-            (("-q",), TEXT[113]),
-            (("-",), TEXT[113]),
-            (("+L",), TEXT[113]),
-            (("-L",), TEXT[113]),           # the language option needs its code
-            (("-c",), TEXT[113]),           # -c without its count would start a game
-            (("-s", long_name), TEXT[113]),  # a name cut to fit would name another file
-            (("-l", long_name), TEXT[113]),
-            (("-S", "0"), TEXT[113]),        # a book needs a slot, and its size 32 bits
-            (("-S", "200000000"), TEXT[113]),
-            (("-T", "-5"), TEXT[113]),
+            (("-q",), refusal()),
+            (("-",), refusal()),
+            (("+L",), refusal()),
+            (("-L",), refusal()),           # the language option needs its code
+            (("-c",), refusal()),           # -c without its count would start a game
+            (("-s", long_name), refusal()),  # a name cut to fit would name another file
+            (("-l", long_name), refusal()),
+            (("-S", "0"), refusal()),        # a book needs a slot, and its size 32 bits
+            (("-S", "200000000"), refusal()),
+            (("-T", "-5"), refusal()),
         ]
         for args, expected in cases:
             with self.subTest(args=args):
                 out, err, code = harness.run(QUIT, args=args)
                 self.assertEqual((out, err, code), ("", expected, 1))
+
+    def test_help_prints_the_usage_and_succeeds(self):
+        for args in (("--help",), ("-?",), ("-L", "eng", "--help"), ("-a", "-?")):
+            with self.subTest(args=args):
+                out, err, code = harness.run("", args=args)
+                self.assertEqual((out, err, code), (usage(), "", 0))
+        text = usage()
+        for option in ("-L", "-u", "-M", "-a", "-b", "-B", "-c", "-e", "-h", "-l", "-p", "-r", "-s",
+                       "-t", "-v", "-xN", "-A", "-D", "-E", "-F", "-H", "-N", "-P", "-S", "-T", "-V",
+                       "--help", "UCI", "CECP", "xboard", "velmarch.lang", ".cache/velmarch"):
+            self.assertIn(option, text)
+        german, err, code = harness.run("", args=("-L", "deu", "--help"))
+        self.assertEqual((err, code), ("", 0))
+        self.assertTrue(german.startswith("Aufruf: velmarch"), german)
 
     def test_accepted_values(self):
         for args in [("-s", "g" * 127), ("-l", "l" * 127), ("-S", "100"), ("-T", "100"), ("-r", "12"),

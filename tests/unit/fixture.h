@@ -278,6 +278,9 @@ inline void useBookReaderTexts() {
   useEnglishLetters();
   catalogue[75] = "Illegal move: %s\n";
   catalogue[77] = "King in check";
+  catalogue[304] = "bookfile %s is full (%ld records): merging stopped\n";
+  catalogue[305] = "book move %s is an underpromotion: the rest of the line is not stored\n";
+  catalogue[306] = "book line longer than %d plies\n";
 }
 
 // ---- A game ------------------------------------------------------------------------------

@@ -35,6 +35,7 @@ class Console : public TablesTest {
     catalogue[83] = "My move is: %s\n";
     catalogue[116] = "White %d:%02d  Black %d:%02d";
     catalogue[225] = "King captured";
+    catalogue[302] = "%s mates!\n";
     colorName[WHITE] = "White";
     colorName[BLACK] = "Black";
     settings.showThinking = 0;
