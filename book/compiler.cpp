@@ -648,6 +648,19 @@ MergeTarget mergeInto(FILE* text, const std::string& name) {
 
 bool fileExists(const std::string& name) { return access(name.c_str(), F_OK) == 0; }
 
+// Whether the binary book `name` was merged from exactly this text (and nothing else).
+bool builtFrom(const std::string& name, FILE* text) {
+  const int file = open(name.c_str(), O_RDONLY);
+  if (file < 0) return false;
+  BookHeader header;
+  unsigned char bytes[BOOK_RECORD_SIZE];
+  const bool read = readHeader(file, header) && !headerIsBad(header) &&
+                    pread(file, bytes, sizeof bytes, BOOK_HEADER_SIZE + int64_t(header.bytes)) == BOOK_RECORD_SIZE;
+  close(file);
+  if (!read || memcmp(bytes, FINGERPRINT_TAG, sizeof FINGERPRINT_TAG) != 0) return false;
+  return (uint64_t(getWord32(bytes + 8)) << 32 | getWord32(bytes + 4)) == textFingerprint(text);
+}
+
 // The binary book of a text for a user whose working folder cannot hold one: kept in the
 // user's cache folder under the text's fingerprint, so that each text has its own.
 std::string cachedBookName(FILE* text) {
@@ -676,11 +689,13 @@ bool openBook() {
   {
     bool textInstalled = false;
     TextFile text = openTextBook(textInstalled);
-    const std::string shippedBook = textInstalled ? installedDataFile("velmarch.dat") : std::string();
+    std::string shippedBook = text ? installedDataFile("velmarch.dat") : std::string();
+    // A copy of the installed text in the working folder is the installed text too.
+    if (!shippedBook.empty() && !textInstalled && !builtFrom(shippedBook, text.get())) shippedBook.clear();
     const bool ownBinary = binaryBookName != DEFAULT_BINARY_BOOK || fileExists(binaryBookName);
     if (!text) {
       // Nothing to merge: the binary book is only opened.
-    } else if (!shippedBook.empty() && !ownBinary) {
+    } else if (textInstalled && !shippedBook.empty() && !ownBinary) {
       probed = shippedBook;
     } else {
       switch (mergeInto(text.get(), binaryBookName)) {
