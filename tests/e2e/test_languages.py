@@ -27,7 +27,7 @@ class German(unittest.TestCase):
             engine.send("depth 2")
             engine.send("e4")
             first = MOVE_LINE.match(engine.expect(lambda line: MOVE_LINE.match(line) is not None)).group(1)
-            engine.expect("(Sie sind am Zug nach meinem %s)" % first)
+            engine.expect("(mein Zug war %s; Sie sind am Zug)" % first)
             engine.send("Sf3")  # the knight's German letter
             engine.expect(lambda line: MOVE_LINE.match(line) is not None)
             engine.send("Xz9")
@@ -61,6 +61,47 @@ class German(unittest.TestCase):
             self.assertRegex(pgn, r"\n1\. e4 \S+ 2\. Nf3 \*\n$")
         finally:
             engine.release()
+
+
+class TypedForms(unittest.TestCase):
+    """Castling with zeros or capital O and moves written with a dash read in both languages;
+    a refused word is named as it was typed."""
+
+    CASES = {
+        "eng": (["e2-e4", "e7-e5", "Ng1-f3", "Ng8-f6", "Bf1-c4", "Bf8xc5", "0-0", "O-O"], "bd",
+                [" p p p p - p p p", " r n b q - r k -"]),
+        "deu": (["e2-e4", "e7-e5", "Sg1-f3", "Sg8-f6", "Lf1-c4", "Lf8xc5", "0-0", "O-O"], "brett",
+                [" b b b b - b b b", " t s l d - t k -"]),
+    }
+
+    def test_castling_and_long_forms_in_both_languages(self):
+        for language, (moves, board_word, white_ranks) in self.CASES.items():
+            with self.subTest(language=language):
+                words = harness.language_texts(language)
+                session = ["force", *moves, "exit", board_word, words[180]]
+                out, err, status = run("\n".join(session) + "\n", args=("-L", language, "5"))
+                self.assertEqual(status, 0, err)
+                echoes = [line for line in out.splitlines() if re.match(r"^\d+\. ", line)]
+                self.assertEqual(echoes, ["%d. %s" % (i + 1, word)
+                                          for i, word in enumerate([*moves, words[180]])])
+                self.assertIn(harness.printed(words[75], "exit").rstrip("\n"), out.splitlines())
+                lines = out.splitlines()
+                self.assertEqual(lines[-4:-2], white_ranks, out)
+
+    def test_a_game_file_of_another_language_is_named_as_such(self):
+        work = make_workdir()
+        out, err, status = run("force\ne4\ne5\nspeichern\npartie.gam\nende\n", args=("-L", "deu", "5"),
+                               workdir=work)
+        self.assertEqual(status, 0, err)
+        for language, save, load in (("eng", "save", "get"), ("deu", "speichern", "laden")):
+            words = harness.language_texts(language)
+            out, err, status = run("%s\npartie.gam\n%s\n" % (load, words[180]), args=("-L", language, "5"),
+                                   workdir=work)
+            self.assertEqual(status, 0, err)
+            if language == "eng":
+                self.assertIn(harness.printed(words[301], "partie.gam"), out)
+            else:
+                self.assertNotIn("Fehler", out)
 
 
 class PgnAcrossRuns(unittest.TestCase):

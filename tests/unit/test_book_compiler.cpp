@@ -230,6 +230,24 @@ TEST_F(BookCompiler, TextFormsGiveTheSameBookAsCoordinates) {
   }
 }
 
+// A book is read in the notation it is written in: under German letters the English book
+// (the shipped one is English) and a German one give the records of the coordinates.
+TEST_F(BookCompiler, EnglishLettersReadUnderAnotherLanguage) {
+  const char* const coordinates = "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 d1e2 d7d6\n";
+  std::string plainOut = compile(coordinates);
+  std::vector<uint8_t> expected = records();
+  catalogue[1] = " bsltdk";
+  catalogue[2] = " BSLTDK";
+  catalogue[7] = "0-0";
+  catalogue[8] = "0-0-0";
+  for (const char* text : {"1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. Qe2 d6\n",
+                           "1. e4 e5 2. Sf3 Sc6 3. Lb5 a6 4. La4 Sf6 5. 0-0 Le7 6. De2 d6\n",
+                           "1. e4 e5 2. Sf3 Nc6 3. Lb5 a6 4. Ba4 Sf6 5. O-O Be7 6. Qe2 d6\n"}) {
+    EXPECT_EQ(compile(text), plainOut) << text;
+    EXPECT_TRUE(records() == expected) << text;
+  }
+}
+
 TEST_F(BookCompiler, UnreadableMoveReportsAndSkipsToTheNextTitle) {
   HashWords e4 = wordsOf(AFTER_E4);
   std::string out = compile("[Event \"A\"]\n[Round \"1\"]\ne4 e5 Ke3 Nc6\nd4 d5\n#next\nc4\n");

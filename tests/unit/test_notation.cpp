@@ -104,6 +104,9 @@ TEST_F(Notation, NormalizeRemovesCaptureAndCheckMarksAndLowersPromotions) {
   const std::pair<const char*, const char*> cases[] = {
       {"exd5", "ed5"}, {"Nxf3+", "Nf3"}, {"e8=Q", "e8q"}, {"e8=q", "e8q"}, {"exd8=N+", "ed8n"},
       {"e8=", "e8"},   {"=", ""},        {"", ""},         {"O-O", "O-O"},  {"Qh5#", "Qh5#"},
+      // The dash between two squares goes; the dashes of castling and of other text stay.
+      {"e2-e4", "e2e4"}, {"Ng1-f3", "Ng1f3"}, {"Ng1xf3", "Ng1f3"}, {"e7-e8=Q", "e7e8q"},
+      {"0-0", "0-0"},    {"o-o-o", "o-o-o"},  {"e2-", "e2-"},       {"-e4", "-e4"}, {"e-4", "e-4"},
   };
   for (const auto& [typed, cleaned] : cases) EXPECT_EQ(normalizeTypedMove(typed), cleaned) << typed;
 }
@@ -124,6 +127,7 @@ TEST_F(Notation, EveryFormOfAMoveSelectsIt) {
       {capture, "ed", "e4d5"},   {capture, "ed5", "e4d5"},  {capture, "e4d5", "e4d5"},
       {castling, "o-o", "e1g1"}, {castling, "O-O", "e1g1"}, {castling, "e1g1", "e1g1"},
       {castling, "o-o-o", "e1c1"}, {castling, "O-O-O", "e1c1"}, {castling, "e1c1", "e1c1"},
+      {castling, "0-0", "e1g1"}, {castling, "0-0-0", "e1c1"},
       {promotion, "a7a8q", "a7a8"}, {promotion, "a8q", "a7a8"}, {promotion, "a8n", "a7a8"},
       {promotion, "abq", "a7b8"}, {promotion, "ab8r", "a7b8"},
   };
@@ -132,6 +136,35 @@ TEST_F(Notation, EveryFormOfAMoveSelectsIt) {
     EXPECT_EQ(play(c.typed), code(c.squares)) << c.fen << " " << c.typed;
     EXPECT_EQ(gameLength, 1) << c.typed;
   }
+}
+
+// Castling with zeros and with capital O reads in a language whose castling texts are other
+// words (German: 0-0 in the long form); the rook's moves and the king's step do not.
+TEST_F(Notation, CastlingWithZerosOrCapitalOInEveryLanguage) {
+  catalogue[7] = "0-0";
+  catalogue[8] = "0-0-0";
+  const char* castling = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+  const std::pair<const char*, const char*> cases[] = {
+      {"0-0", "e1g1"}, {"O-O", "e1g1"}, {"o-o", "e1g1"}, {"0-0-0", "e1c1"}, {"O-O-O", "e1c1"},
+      {"o-o-o", "e1c1"}, {"00", nullptr}, {"O-O-", nullptr}, {"0-0-0-0", nullptr},
+  };
+  for (const auto& [typed, squares] : cases) {
+    setupAt(castling);
+    EXPECT_EQ(play(typed), squares == nullptr ? 0 : code(squares)) << typed;
+  }
+  setupAt("4k3/8/8/8/8/8/8/R3K2R w - - 0 1");  // no castling rights: the words name nothing
+  EXPECT_EQ(play("0-0"), 0);
+  EXPECT_EQ(play("O-O-O"), 0);
+}
+
+// A refused move is named as the user typed it, not as it was cleaned for the parser.
+TEST_F(Notation, RefusalNamesTheWordAsTyped) {
+  std::string printed;
+  Move move = 0;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(parseTypedMove(normalizeTypedMove("exit").c_str(), PARSE_PLAY, move, "exit"), 0);
+  printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed, "Illegal move: exit\n");
 }
 
 TEST_F(Notation, PlayedMoveIsRecordedWithPlainCoordinates) {
