@@ -107,6 +107,7 @@ TEST_F(Notation, NormalizeRemovesCaptureAndCheckMarksAndLowersPromotions) {
       // The dash between two squares goes; the dashes of castling and of other text stay.
       {"e2-e4", "e2e4"}, {"Ng1-f3", "Ng1f3"}, {"Ng1xf3", "Ng1f3"}, {"e7-e8=Q", "e7e8q"},
       {"0-0", "0-0"},    {"o-o-o", "o-o-o"},  {"e2-", "e2-"},       {"-e4", "-e4"}, {"e-4", "e-4"},
+      {"N-f3", "N-f3"},
   };
   for (const auto& [typed, cleaned] : cases) EXPECT_EQ(normalizeTypedMove(typed), cleaned) << typed;
 }
