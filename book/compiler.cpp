@@ -689,9 +689,7 @@ bool openBook() {
   {
     bool textInstalled = false;
     TextFile text = openTextBook(textInstalled);
-    std::string shippedBook = text ? installedDataFile("velmarch.dat") : std::string();
-    // A copy of the installed text in the working folder is the installed text too.
-    if (!shippedBook.empty() && !textInstalled && !builtFrom(shippedBook, text.get())) shippedBook.clear();
+    const std::string shippedBook = text ? installedDataFile("velmarch.dat") : std::string();
     const bool ownBinary = binaryBookName != DEFAULT_BINARY_BOOK || fileExists(binaryBookName);
     if (!text) {
       // Nothing to merge: the binary book is only opened.
@@ -710,7 +708,8 @@ bool openBook() {
             printErrorMessage(293, binaryBookName.c_str());
             break;
           }
-          if (!shippedBook.empty()) {
+          // The installed binary book serves the installed text, and a copy of it.
+          if (!shippedBook.empty() && (textInstalled || builtFrom(shippedBook, text.get()))) {
             probed = shippedBook;
           } else {
             probed = cachedBookName(text.get());
