@@ -308,8 +308,8 @@ TEST(TableIndex, RemainderByMultiplicationIsExact) {
       const uint32_t value = static_cast<uint32_t>(random());
       ASSERT_EQ(fastRemainder(value, magic, divisor), value % divisor) << value << " mod " << divisor;
       const uint64_t fraction = magic * value;
-      const uint32_t factor = static_cast<uint32_t>(random());
 #ifdef __SIZEOF_INT128__
+      const uint32_t factor = static_cast<uint32_t>(random());
       const uint64_t wide = static_cast<uint64_t>((static_cast<unsigned __int128>(fraction) * factor) >> 64);
       ASSERT_EQ(highProduct(fraction, factor), wide) << fraction << " * " << factor;
 #endif
