@@ -46,6 +46,7 @@ constexpr FormatUse FORMAT_USES[] = {
     // PGN games that do not read.
     {210, "siis"}, {211, "sii"}, {212, "si"}, {213, "sii"}, {218, "sii"},
     // Transposition table size.
+    {240, "iii"}, {241, "iiiii"}, {242, ""}, {244, "iis"},
     // PGN files.
     // Installation, usage and books.
     {290, "s"}, {291, ""}, {292, "ss"}, {293, "s"}, {294, "s"}, {295, ""}, {296, ""}, {297, ""},

@@ -3,12 +3,15 @@
 
 #include "search/ttable.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "position/board.h"
 #include "position/movegen.h"
+#include "base/memory.h"
 #include "base/settings.h"
 
 TableEntry* transpositionTable[2] = {nullptr, nullptr};
@@ -20,8 +23,7 @@ int32_t tableHits = 0, tableStores = 0, tableCollisions = 0;
 
 namespace {
 
-constexpr uint32_t SMALLEST_TABLE = 8000;  // the halving stops at this size
-constexpr int MAX_PROBE_LIMIT = 7;
+constexpr int MAX_PROBE_LIMIT = TABLE_SPARE_ENTRIES;
 
 // The search never goes near 255 plies, but the depth setting may exceed it: an entry
 // keeps the largest depth its byte can hold.
@@ -40,13 +42,15 @@ uint32_t tableSize = 0;
 uint64_t tableMagic = 0;  // remainderMagic(tableSize)
 int chainLength = 0;
 
+uint64_t (*memoryProbe)() = memoryAvailable;
+
 inline TableEntry* chainStart(int side) {
   return transpositionTable[side & 1] + fastRemainder(hashKey, tableMagic, tableSize);
 }
 
 // The spare entries at the end let a chain start at the last index, and let a probe read
 // MAX_PROBE_LIMIT entries from any start whatever the chain length.
-inline size_t tableEntries() { return static_cast<size_t>(tableSize) + MAX_PROBE_LIMIT; }
+inline size_t tableEntries() { return static_cast<size_t>(tableSize) + TABLE_SPARE_ENTRIES; }
 
 // A mate score counts plies from the root; the table keeps it counted from the node, so
 // that it holds wherever the position comes up again.
@@ -67,33 +71,57 @@ void releaseTables() {
   tableSize = 0;
 }
 
+// The most entries each table may have: what seven eighths of the available memory hold
+// (the rest is left to the system), both within what one allocation can address.
+uint64_t largestAffordable() {
+  uint64_t bytes = memoryProbe();
+  bytes = bytes == 0 ? UINT64_MAX : bytes / 8 * 7;
+  bytes = std::min<uint64_t>(bytes, uint64_t{PTRDIFF_MAX});
+  return tableEntriesForBytes(bytes);
+}
+
+// Both tables of size entries, their memory written once; false (nothing held) when
+// either cannot be had.
+bool obtainTables(uint32_t size) {
+  tableSize = size;
+  for (TableEntry*& table : transpositionTable) {
+    table = static_cast<TableEntry*>(std::malloc(tableEntries() * sizeof(TableEntry)));
+    if (table == nullptr) {
+      releaseTables();
+      return false;
+    }
+    std::memset(table, 0, tableEntries() * sizeof(TableEntry));
+  }
+  tableMagic = remainderMagic(tableSize);
+  return true;
+}
+
 }  // namespace
 
-void allocateTable() {
+TableAllocation allocateTable() {
   releaseTables();
   if (ttableProbeLimit < 0) ttableProbeLimit = MAX_PROBE_LIMIT;
   if (ttableProbeLimit > MAX_PROBE_LIMIT) ttableProbeLimit = MAX_PROBE_LIMIT;
   chainLength = ttableProbeLimit;
-  while (ttableSize > SMALLEST_TABLE) {
-    tableSize = ttableSize;
-    tableMagic = remainderMagic(tableSize);
-    transpositionTable[WHITE] =
-        static_cast<TableEntry*>(std::calloc(tableEntries(), sizeof(TableEntry)));
-    transpositionTable[BLACK] =
-        static_cast<TableEntry*>(std::calloc(tableEntries(), sizeof(TableEntry)));
-    if (transpositionTable[WHITE] != nullptr && transpositionTable[BLACK] != nullptr) break;
-    releaseTables();
-    ttableSize /= 2;
+  const uint32_t asked = std::max(ttableSize, SMALLEST_TABLE_ENTRIES);
+  uint32_t size = static_cast<uint32_t>(std::min<uint64_t>(asked, largestAffordable()));
+  size = std::max(size, SMALLEST_TABLE_ENTRIES);
+  while (!obtainTables(size)) {
+    if (size == SMALLEST_TABLE_ENTRIES) return TableAllocation::None;
+    size = std::max(size / 2, SMALLEST_TABLE_ENTRIES);
   }
-  if (transpositionTable[WHITE] == nullptr) {
-    std::fflush(stdout);
-    std::perror("can't alloc ttable");
-    std::exit(1);
-  }
+  ttableSize = size;
   agePeriod = static_cast<int32_t>(ttableSize / 1024);
   ageBonus[0] = ageBonus[1] = ttableAgeStep;
   for (int k = 2; k < AGE_BONUS_SIZE; ++k) ageBonus[k] = ageBonus[k - 1] / 2;
+  return size == asked ? TableAllocation::AsAsked : TableAllocation::Smaller;
 }
+
+uint64_t tableMemory() {
+  return transpositionTable[WHITE] == nullptr ? 0 : 2 * tableEntries() * sizeof(TableEntry);
+}
+
+void setMemoryProbe(uint64_t (*probe)()) { memoryProbe = probe != nullptr ? probe : memoryAvailable; }
 
 void clearTable(int mode) {
   if (mode != 0) {

@@ -26,6 +26,7 @@
 #include "position/notation.h"
 #include "shell/output.h"
 #include "shell/program.h"
+#include "shell/tablesize.h"
 #include "base/settings.h"
 #include "shell/uci.h"
 
@@ -75,7 +76,23 @@ void printFeatures() {
                               "time=1", "draw=0", "sigint=1", "sigterm=1", "analyze=0"})
     std::printf("feature %s\n", feature);
   std::printf("feature myname=\"%s %s.%s\"\n", "Velmarch", VERSION_STRING, PATCH_LEVEL);
-  for (const char* feature : {"name=0", "pause=0", "done=1"}) std::printf("feature %s\n", feature);
+  for (const char* feature : {"name=0", "pause=0", "memory=1", "done=1"})
+    std::printf("feature %s\n", feature);
+}
+
+// memory N: the transposition table in megabytes, at once; a size out of range changes
+// nothing.
+void setTableMegabytes(const char* rest) {
+  std::string text = rest;
+  text.erase(0, text.find_first_not_of(" \t\r"));
+  text.erase(text.find_last_not_of(" \t\r") + 1);
+  const uint32_t megabytes = readTableMegabytes(text.c_str());
+  if (megabytes == 0) {
+    printMessage(244, static_cast<int>(MIN_TABLE_MEGABYTES), static_cast<int>(MAX_TABLE_MEGABYTES),
+                 text.c_str());
+    return;
+  }
+  resizeTable(tableEntriesForMegabytes(megabytes), TableNotice::Plain);
 }
 
 Outcome stay() { return Outcome::Stay; }
@@ -209,6 +226,7 @@ const Command commands[] = {
     {186, nullptr, [](const CommandLine&) { toggle(settings.resultSwitch); return stay(); }},
     {145, nullptr, [](const CommandLine&) { toggle(settings.computerSwitch); return stay(); }},
     {193, nullptr, [](const CommandLine&) { toggle(settings.questionSwitch); return stay(); }},
+    {243, nullptr, [](const CommandLine& c) { setTableMegabytes(c.rest); return stay(); }},
 };
 
 Outcome runCommand(const char* word, const CommandLine& line) {

@@ -117,16 +117,19 @@ struct Cursor {
     bool negative = false;
     if (at < length && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
     if (at >= length || text[at] < '0' || text[at] > '9') return false;
-    long magnitude = 0;
+    // Counted in 64 bits: a long may have only 32.
+    long long magnitude = 0;
     bool tooLarge = false;
     for (; at < length && text[at] >= '0' && text[at] <= '9'; ++at) {
-      if (magnitude > 100000000000L) tooLarge = true;
+      if (magnitude > 100000000000LL) tooLarge = true;
       if (!tooLarge) magnitude = magnitude * 10 + (text[at] - '0');
     }
     position = at;
     if (tooLarge) return false;
-    value = negative ? -magnitude : magnitude;
-    return value >= low && value <= high;
+    const long long number = negative ? -magnitude : magnitude;
+    if (number < low || number > high) return false;
+    value = static_cast<long>(number);
+    return true;
   }
   bool readInt(int32_t& value, long low, long high) {
     long number = 0;

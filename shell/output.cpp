@@ -21,6 +21,7 @@
 #include "base/input.h"
 #include "position/notation.h"
 #include "shell/program.h"
+#include "shell/tablesize.h"
 #include "base/settings.h"
 
 namespace {
@@ -192,6 +193,7 @@ void printStatus() {
   printMessage(51, static_cast<int>(depth), MaxResponseTime / 100);
   printMessage(99, stateWord(randomMode != 0, 93), stateWord(settings.noPonder, 93));
   printMessage(36, stateWord(settings.statusSwitch, 93), stateWord(settings.useHash, 93));
+  printTableSize();
   const char* clockWord = stateWord(timeControlActive, 93);
   if (settings.suddenDeath)
     printMessage(230, clockWord, timeLeft[WHITE] / 100, currentIncrement / 100,

@@ -26,6 +26,7 @@
 #include "base/catalogue.h"
 #include "shell/commands.h"
 #include "shell/output.h"
+#include "shell/tablesize.h"
 #include "base/datafolder.h"
 #include "base/settings.h"
 #include "shell/uci.h"
@@ -98,6 +99,7 @@ void ignoreTermination() {
 }
 
 bool firstGameDone = false;
+bool uciFromStart = false;  // -u: a smaller table is told as an info string
 
 // The usage text: every option, the two protocols and where the files are found.
 constexpr int USAGE_MESSAGES[] = {295, 296, 297, 298, 299, 307, 308, 309};
@@ -145,7 +147,7 @@ StartAction readOptions(int argc, char** argv, int first, StartOptions& options,
       default:
         break;
     }
-    if (std::strchr("ABHPSTbclrs", letter) == nullptr || letter == '\0')
+    if (std::strchr("ABHMPSTbclrs", letter) == nullptr || letter == '\0')
       return act(StartAction::RefuseOption);
     // Value options: without a value, option processing ends; -c without its count would
     // start a game nobody asked for, so it is refused.
@@ -169,10 +171,17 @@ StartAction readOptions(int argc, char** argv, int first, StartOptions& options,
         bookSize = static_cast<int32_t>(slots);
         break;
       }
+      case 'M': {
+        const uint32_t megabytes = readTableMegabytes(value);
+        if (megabytes == 0) return act(StartAction::RefuseOption);
+        ttableSize = tableEntriesForMegabytes(megabytes);
+        break;
+      }
       case 'T': {
         const long long entries = leadingNumber(value);
-        if (entries < 0 || entries > (1LL << 30)) return act(StartAction::RefuseOption);
-        ttableSize = entries <= 8000 ? 8001u : static_cast<uint32_t>(entries);
+        if (entries < 0 || entries > MAX_TABLE_ENTRIES) return act(StartAction::RefuseOption);
+        ttableSize = entries < SMALLEST_TABLE_ENTRIES ? SMALLEST_TABLE_ENTRIES
+                                                      : static_cast<uint32_t>(entries);
         break;
       }
       case 'b': textBookName = value; break;
@@ -244,7 +253,7 @@ int runProgram(int argc, char** argv) {
   // 1. The seconds clock seeds the random generator.
   startTime = static_cast<int32_t>(std::time(nullptr));
   seedRandom(static_cast<uint32_t>(startTime));
-  ttableSize = 8001;
+  ttableSize = tableEntriesForMegabytes(DEFAULT_TABLE_MEGABYTES);
   ttableProbeLimit = -1;
 
   // 2.-4. The language, then the catalogue in it.
@@ -285,6 +294,7 @@ int runProgram(int argc, char** argv) {
   // A damaged binary book stops the program at a console, where the user can delete it; a
   // front end would only see the program die.
   stopOnDamagedBook = !options.uci && isatty(STDIN_FILENO);
+  uciFromStart = options.uci;
   settings.useHash = options.useHash;
   settings.noPonder = options.noPonder;
 
@@ -414,7 +424,12 @@ void startNewGame() {
     // Neither a clock nor a time per move: ask for a time control.
     if (!timeControlActive && MaxResponseTime == 0) readTimeControl(message(169));
     loadBook();
-    allocateTable();
+    if (allocateTableTelling(uciFromStart ? TableNotice::Uci : TableNotice::Plain) ==
+        TableAllocation::None) {
+      std::fflush(stdout);
+      std::perror("can't alloc ttable");
+      std::exit(1);
+    }
     firstGameDone = true;
   }
   clearTable(0);

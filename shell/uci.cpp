@@ -29,6 +29,7 @@
 #include "base/input.h"
 #include "shell/output.h"
 #include "shell/program.h"
+#include "shell/tablesize.h"
 #include "base/settings.h"
 
 namespace {
@@ -37,16 +38,15 @@ constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w
 constexpr size_t MAX_COMMAND_LENGTH = 1 << 17;  // a full game record's moves take some 60 KB
 constexpr int32_t DEFAULT_DEPTH = 34;
 constexpr int32_t MAX_GO_DEPTH = 100;
-constexpr int MIN_HASH_MB = 1, MAX_HASH_MB = 1024, DEFAULT_HASH_MB = 1;
 constexpr int MAX_CONTEMPT = 1000;
 constexpr int RANDOM_AMPLITUDE = 5;
 constexpr int64_t MAX_CLOCK_MS = MAX_CLOCK_SETTING * 10;
 
 // ---- The options a front end can set ------------------------------------------------------
 
+// The table keeps the size the command line gave it (or the default, which Hash shows)
+// until the front end sets Hash.
 struct Options {
-  int hashMegabytes = DEFAULT_HASH_MB;
-  bool hashAllocated = false;  // the table has the size of hashMegabytes
   bool ownBook = true;
   int contempt = 0;
   bool randomPlay = false;
@@ -295,8 +295,8 @@ UciReporter uciReporter;
 void handshake() {
   std::printf("id name Velmarch %s.%s\n", VERSION_STRING, PATCH_LEVEL);
   std::fputs("id author the Velmarch developers\n", stdout);
-  std::printf("option name Hash type spin default %d min %d max %d\n", DEFAULT_HASH_MB, MIN_HASH_MB,
-              MAX_HASH_MB);
+  std::printf("option name Hash type spin default %u min %u max %u\n", DEFAULT_TABLE_MEGABYTES,
+              MIN_TABLE_MEGABYTES, MAX_TABLE_MEGABYTES);
   std::fputs("option name Clear Hash type button\n", stdout);
   std::fputs("option name Ponder type check default false\n", stdout);
   std::fputs("option name OwnBook type check default true\n", stdout);
@@ -305,15 +305,6 @@ void handshake() {
   std::fputs("option name Random type check default false\n", stdout);
   std::fputs("option name Position File type check default true\n", stdout);
   std::fputs("uciok\n", stdout);
-}
-
-void resizeTable(int megabytes) {
-  const uint64_t entries = uint64_t{static_cast<uint64_t>(megabytes)} * 1024 * 1024 /
-                           (2 * sizeof(TableEntry));
-  ttableSize = static_cast<uint32_t>(std::clamp<uint64_t>(entries, 8001, uint64_t{1} << 30));
-  allocateTable();
-  clearTable(0);
-  options.hashAllocated = true;
 }
 
 bool readSwitch(const std::string& value, bool& setting) {
@@ -339,9 +330,15 @@ void setOption(const std::vector<std::string>& words) {
   const std::string key = lowered(name);
   int64_t number = 0;
   bool flag = false;
-  if (key == "hash" && readNumber(value, MIN_HASH_MB, MAX_HASH_MB, number)) {
-    options.hashMegabytes = static_cast<int>(number);
-    resizeTable(options.hashMegabytes);
+  if (key == "hash") {
+    // A size out of range leaves the table as it is.
+    const uint32_t megabytes = readTableMegabytes(value.c_str());
+    if (megabytes == 0)
+      infoString("option refused: Hash = " + printable(value) + " (" +
+                 std::to_string(MIN_TABLE_MEGABYTES) + " to " + std::to_string(MAX_TABLE_MEGABYTES) +
+                 " MB)");
+    else
+      resizeTable(tableEntriesForMegabytes(megabytes), TableNotice::Uci);
   } else if (key == "clear hash") {
     clearTable(0);
   } else if (key == "ponder" && readSwitch(value, flag)) {
@@ -577,7 +574,6 @@ bool runUciCommand(const std::string& line) {
   if (words.empty()) return true;
   const std::string& command = words[0];
   if (command == "uci") {
-    if (!options.hashAllocated) resizeTable(options.hashMegabytes);
     handshake();
   } else if (command == "isready") {
     std::fputs("readyok\n", stdout);
@@ -607,9 +603,7 @@ bool runUciCommand(const std::string& line) {
 void runUciSession(bool handshakePending) {
   // A conversation starts from the start position with the options at their defaults
   // (the table keeps its size).
-  const bool hashAllocated = options.hashAllocated;
   options = Options{};
-  options.hashAllocated = hashAllocated;
   setupFen = START_FEN;
   setupMoves.clear();
   positionValid = true;

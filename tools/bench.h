@@ -24,6 +24,8 @@
 #include "base/settings.h"
 
 constexpr int BENCH_DEFAULT_DEPTH = 6;
+constexpr uint32_t BENCH_TABLE_ENTRIES = SMALLEST_TABLE_ENTRIES;  // as -T 8001 gives it
+constexpr int32_t BENCH_PROBE_LIMIT = 7;
 
 // Openings, middlegames, endgames and a few mates.
 constexpr const char* BENCH_POSITIONS[] = {
@@ -104,7 +106,13 @@ inline void prepareBenchSearch(int searchDepth, int side) {
   iterationDepth = 0;
   extensionGranted = 0;
   backgroundSearch = 0;
-  if (transpositionTable[WHITE] == nullptr) allocateTable();
+  // The node counts are pinned with the smallest table, whatever size the program's default.
+  if (transpositionTable[WHITE] == nullptr || ttableSize != BENCH_TABLE_ENTRIES ||
+      ttableProbeLimit != BENCH_PROBE_LIMIT) {
+    ttableSize = BENCH_TABLE_ENTRIES;
+    ttableProbeLimit = BENCH_PROBE_LIMIT;
+    allocateTable();
+  }
   clearTable(0);
 }
 

@@ -123,10 +123,11 @@ class ConsoleTest(unittest.TestCase):
             "feature ping=0", "feature setboard=0", "feature playother=0", "feature san=0",
             "feature usermove=0", "feature time=1", "feature draw=0", "feature sigint=1",
             "feature sigterm=1", "feature analyze=0", 'feature myname="Velmarch 1.0"',
-            "feature name=0", "feature pause=0", "feature done=1", "1. quit", ""])
+            "feature name=0", "feature pause=0", "feature memory=1", "feature done=1", "1. quit",
+            ""])
 
     def status(self, computer, user, depth, no_ponder, use_hash, thinking, random_on,
-               book_off=False, material_draw=True, mark=True):
+               book_off=False, material_draw=True, mark=True, table=(2796195, 64, 0)):
         yes, no = LANG[93], LANG[92]
         listing = (form(40) + "-" * 64 + "\n" + form(158) +
                    form(128, no if material_draw else yes) + form(173, no if no_ponder else yes) +
@@ -136,7 +137,8 @@ class ConsoleTest(unittest.TestCase):
                    form(177, yes if thinking else no) + form(188) + form(181) + "-" * 64 + "\n" +
                    form(46, computer, user) + form(51, depth, 5) +
                    form(99, yes if random_on else no, yes if no_ponder else no) +
-                   form(36, yes if mark else no, yes if use_hash else no) + form(110, no, 0, 0, 0, depth))
+                   form(36, yes if mark else no, yes if use_hash else no) + form(240, *table) +
+                   form(110, no, 0, 0, 0, depth))
         return listing.split("\n")[:-1]
 
     def test_status_listing_and_switches(self):

@@ -6,8 +6,11 @@
 // The shipped opening book is compiled once, so the program plays book moves and lists them.
 // The game as the session leaves it must save and load again unchanged.
 // Game and list files are written under fixed names, and a '/' in the input becomes '_', so
-// that a typed file name can only name a file in the private working directory.
+// that a typed file name can only name a file in the private working directory. A memory
+// command would ask for up to 32 GB, more than a fuzzing run may take: its word is spelt
+// otherwise, so it is read as a move.
 
+#include <cstring>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -23,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> input(data, data + size);
   for (uint8_t& c : input)
     if (c == '/') c = '_';
+  for (size_t i = 0; i + 5 < input.size(); ++i)
+    if (std::memcmp(&input[i], "memory", 6) == 0) input[i + 1] = 'u';
   fuzz::feedInput(input.data(), input.size());
   runMainLoop();
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "search/ttable.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::vector<std::string> splitArguments(const uint8_t* data, size_t size) {
 
 void checkConfiguration() {
   fuzz::expect(bookSize >= 1 && bookSize <= INT32_MAX / BOOK_RECORD_SIZE, "bookSize out of range");
-  fuzz::expect(ttableSize > 8000 && ttableSize <= (1u << 30), "ttableSize out of range");
+  fuzz::expect(ttableSize > 8000 && ttableSize <= MAX_TABLE_ENTRIES, "ttableSize out of range");
   fuzz::expect(ttableProbeLimit <= 7, "ttableProbeLimit above 7");
   fuzz::expect(std::memchr(saveFileName, '\0', FILE_NAME_BUFFER) != nullptr,
                "saveFileName unterminated");

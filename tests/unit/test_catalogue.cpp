@@ -208,7 +208,7 @@ TEST_P(ShippedFileTest, ProtocolWordsAreThoseAFrontEndSends) {
       {172, "new"},      {162, "go"},    {157, "force"},    {203, "white"},    {133, "black"},
       {169, "level"},    {180, "quit"},  {191, "edit"},     {151, "depth"},    {168, "hint"},
       {22, "bk"},        {129, "xboard"}, {232, "accepted"}, {233, "rejected"}, {186, "result"},
-      {145, "computer"}, {193, "?"}};
+      {145, "computer"}, {193, "?"}, {243, "memory"}};
   for (const auto& [k, word] : words) EXPECT_STREQ(message(k), word) << "message " << k;
 }
 
@@ -216,7 +216,8 @@ TEST_P(ShippedFileTest, CommandWordsAreSingleDistinctWordsThatAreNoMoves) {
   const std::vector<int> commands = {131, 129, 180, 216, 178, 19,  191, 154, 190, 156, 162, 166, 221,
                                      157, 134, 172, 171, 169, 217, 165, 227, 226, 197, 228, 33,  39,
                                      183, 168, 22,  135, 185, 195, 203, 133, 201, 184, 160, 207, 189,
-                                     151, 164, 182, 229, 231, 232, 233, 152, 143, 209, 186, 145, 193};
+                                     151, 164, 182, 229, 231, 232, 233, 152, 143, 209, 186, 145, 193,
+                                     243};
   std::vector<std::string> seen;
   for (int k : commands) {
     const std::string word = message(k);

@@ -1,12 +1,23 @@
 // The transposition table: allocation, mate scores relative to the node, exact entries and
-// lower bounds, depth-preferred replacement, age stamps and the victim of a full chain.
+// lower bounds, depth-preferred replacement, age stamps and the victim of a full chain; the
+// index arithmetic; sizes in megabytes, the fall back to the memory there is, and resizing.
 
 #include <gtest/gtest.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <cstdio>
+#include <random>
+#include <string>
 
 #include "position/board.h"
 #include "position/movegen.h"
 #include "search/ttable.h"
 #include "base/settings.h"
+#include "shell/tablesize.h"
+#include "fixture.h"
 
 namespace {
 
@@ -278,6 +289,179 @@ TEST_F(TableTest, ProbeFindsOnlyTheFirstMatchWithinItsChain) {
   EXPECT_EQ(p.found, 1);
   EXPECT_EQ(p.score, 40);
   EXPECT_EQ(hashMove, E2E4);
+}
+
+// ---- The index ------------------------------------------------------------------------------
+
+// The remainder by multiplication is the true remainder, by the 128-bit product where the
+// compiler has one and by the product of halves everywhere (a 32-bit build uses it).
+TEST(TableIndex, RemainderByMultiplicationIsExact) {
+  std::mt19937 random(7);
+  const uint32_t divisors[] = {1, 2, 3, 7, 8001, 43683, 2796195, 1u << 31, MAX_TABLE_ENTRIES,
+                               UINT32_MAX - 1, UINT32_MAX};
+  for (uint32_t divisor : divisors) {
+    const uint64_t magic = remainderMagic(divisor);
+    for (uint32_t value : {0u, 1u, divisor - 1, divisor, UINT32_MAX, UINT32_MAX - 1}) {
+      EXPECT_EQ(fastRemainder(value, magic, divisor), value % divisor) << value << " mod " << divisor;
+    }
+    for (int k = 0; k < 20000; ++k) {
+      const uint32_t value = static_cast<uint32_t>(random());
+      ASSERT_EQ(fastRemainder(value, magic, divisor), value % divisor) << value << " mod " << divisor;
+      const uint64_t fraction = magic * value;
+#ifdef __SIZEOF_INT128__
+      const uint32_t factor = static_cast<uint32_t>(random());
+      const uint64_t wide = static_cast<uint64_t>((static_cast<unsigned __int128>(fraction) * factor) >> 64);
+      ASSERT_EQ(highProduct(fraction, factor), wide) << fraction << " * " << factor;
+#endif
+      ASSERT_EQ(static_cast<uint32_t>(highProduct(fraction, divisor)), value % divisor)
+          << value << " mod " << divisor;
+    }
+  }
+  // The largest halves: a carry out of the low product must reach the result.
+  EXPECT_EQ(highProduct(UINT64_MAX, UINT32_MAX), UINT32_MAX - 1u);
+  EXPECT_EQ(highProduct(0xFFFFFFFFull, UINT32_MAX), 0u);
+  EXPECT_EQ(highProduct(1ull << 63, 2u), 1u);
+}
+
+// ---- Sizes ------------------------------------------------------------------------------------
+
+TEST(TableSizes, MegabytesGiveTheMostEntriesThatFit) {
+  EXPECT_EQ(sizeof(TableEntry), 12u);
+  struct Case {
+    uint32_t megabytes, entries;
+  } cases[] = {{1, 43683}, {16, 699043}, {64, 2796195}, {256, 11184803}, {1024, 44739235},
+               {32768, 1431655758}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(tableEntriesForMegabytes(c.megabytes), c.entries) << c.megabytes << " MB";
+    EXPECT_LE(tableBytes(c.entries), uint64_t{c.megabytes} << 20) << c.megabytes << " MB";
+    EXPECT_GT(tableBytes(c.entries + 1), uint64_t{c.megabytes} << 20) << c.megabytes << " MB";
+  }
+  EXPECT_EQ(MAX_TABLE_ENTRIES, 1431655758u);
+  EXPECT_EQ(tableEntriesForBytes(100), 0u);
+  EXPECT_EQ(tableBytes(8001), 2u * 8008 * 12);
+}
+
+TEST(TableSizes, TypedMegabytesAreDigitsWithinTheRange) {
+  const std::pair<const char*, uint32_t> cases[] = {
+      {"1", 1}, {"64", 64}, {"032768", 32768}, {"0", 0}, {"-5", 0}, {"32769", 0}, {"", 0},
+      {"abc", 0}, {"64MB", 0}, {"+64", 0}, {" 64", 0}, {"99999999999999999999999", 0}};
+  for (const auto& [text, megabytes] : cases) EXPECT_EQ(readTableMegabytes(text), megabytes) << text;
+  EXPECT_EQ(readTableMegabytes(nullptr), 0u);
+}
+
+// The memory the allocation believes the machine has, in tests.
+uint64_t memoryForTests = 0;
+uint64_t testMemory() { return memoryForTests; }
+
+class TableSizeTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { fixture::loadEnglish(); }
+  void SetUp() override {
+    ttableProbeLimit = -1;
+    ttableAgeStep = 8;
+    setMemoryProbe(testMemory);
+  }
+  void TearDown() override {
+    setMemoryProbe(nullptr);
+    ttableSize = 8001;
+    allocateTable();
+    clearTable(0);
+  }
+  static void storeOne() {
+    hashKey = 1000;
+    hashCheck = 0xABCD;
+    ASSERT_EQ(storeTable(WHITE, 37, 4, 3, -100, 100, E2E4), 1);
+  }
+  static int probeOne() {
+    hashKey = 1000;
+    hashCheck = 0xABCD;
+    int alpha = -100, beta = 100, score = 0;
+    return probeTable(WHITE, 4, 3, alpha, beta, score);
+  }
+};
+
+// Seven eighths of the memory there is may go to the table; a larger request gets the
+// most that fits there, and says so in one line.
+TEST_F(TableSizeTest, ARequestBeyondTheMemoryGetsTheMostThatFits) {
+  memoryForTests = 16ull << 20;
+  ttableSize = tableEntriesForMegabytes(64);
+  const std::string told = fixture::printedBy([] {
+    EXPECT_EQ(allocateTableTelling(TableNotice::Plain), TableAllocation::Smaller);
+  });
+  const uint32_t fitting = tableEntriesForMegabytes(14);  // 7/8 of 16 MB
+  EXPECT_EQ(ttableSize, fitting);
+  EXPECT_EQ(tableMemory(), tableBytes(fitting));
+  EXPECT_EQ(told, "Transposition table: 64.0 MB could not be had; it holds " +
+                      std::to_string(fitting) + " entries for each side to move, 14.0 MB\n");
+  EXPECT_EQ(agePeriod, static_cast<int32_t>(fitting / 1024));
+
+  // Under UCI the line is an info string; within the memory nothing is said.
+  ttableSize = tableEntriesForMegabytes(64);
+  const std::string uci = fixture::printedBy([] { allocateTableTelling(TableNotice::Uci); });
+  EXPECT_EQ(uci.rfind("info string Transposition table: 64.0 MB could not be had", 0), 0u) << uci;
+  ttableSize = tableEntriesForMegabytes(8);
+  EXPECT_EQ(fixture::printedBy([] {
+              EXPECT_EQ(allocateTableTelling(TableNotice::Plain), TableAllocation::AsAsked);
+            }),
+            "");
+  EXPECT_EQ(ttableSize, tableEntriesForMegabytes(8));
+
+  // Memory that cannot be measured sets no bound; the smallest table is always tried.
+  memoryForTests = 0;
+  ttableSize = tableEntriesForMegabytes(64);
+  EXPECT_EQ(allocateTable(), TableAllocation::AsAsked);
+  memoryForTests = 1000;
+  ttableSize = SMALLEST_TABLE_ENTRIES;
+  EXPECT_EQ(allocateTable(), TableAllocation::AsAsked);
+  EXPECT_EQ(ttableSize, SMALLEST_TABLE_ENTRIES);
+}
+
+// A new size takes effect at once and empties the table; so does the same size again.
+TEST_F(TableSizeTest, ResizingTakesEffectAtOnceAndEmptiesTheTable) {
+  memoryForTests = 0;
+  ttableSize = 8001;
+  allocateTable();
+  clearTable(0);
+  storeOne();
+  resizeTable(tableEntriesForMegabytes(2), TableNotice::Plain);
+  EXPECT_EQ(ttableSize, tableEntriesForMegabytes(2));
+  EXPECT_EQ(tableMemory(), tableBytes(tableEntriesForMegabytes(2)));
+  EXPECT_EQ(probeOne(), 0);
+  storeOne();
+  EXPECT_EQ(probeOne(), 1);
+  resizeTable(tableEntriesForMegabytes(2), TableNotice::Plain);
+  EXPECT_EQ(probeOne(), 0);
+  EXPECT_EQ(ageNow, ttableAgeStep + 1);
+
+  const std::string status = fixture::printedBy(printTableSize);
+  EXPECT_EQ(status, "Transposition table: 87374 entries for each side to move, 2.0 MB\n");
+  resizeTable(8001, TableNotice::Plain);
+  EXPECT_EQ(fixture::printedBy(printTableSize),
+            "Transposition table: 8001 entries for each side to move, 0.2 MB\n");
+}
+
+// Each table holds its spare entries behind the last index, as many as a probe reads from
+// any start, whatever the chain length: a probe at the last index reads them all.
+TEST_F(TableSizeTest, SpareEntriesCoverTheLongestProbeWhateverTheChain) {
+  memoryForTests = 0;
+  for (int chain : {0, 1, 3, 7}) {
+    ttableProbeLimit = chain;
+    ttableSize = 8001;
+    ASSERT_EQ(allocateTable(), TableAllocation::AsAsked);
+    EXPECT_EQ(tableMemory(), 2u * (8001 + 7) * sizeof(TableEntry)) << "chain " << chain;
+#if defined(__GLIBC__)
+    for (int side : {WHITE, BLACK})
+      EXPECT_GE(malloc_usable_size(transpositionTable[side]), (8001 + 7) * sizeof(TableEntry))
+          << "chain " << chain;
+#endif
+    // The last slot's chain runs into the spares; its probe finds an entry put in the last.
+    clearTable(0);
+    transpositionTable[WHITE][8000 + 6] = TableEntry{0xABCD, TABLE_EXACT, 5, 40, E2E4, 0};
+    hashKey = 8000;
+    hashCheck = 0xABCD;
+    int alpha = -100, beta = 100, score = 0;
+    EXPECT_EQ(probeTable(WHITE, 5, 2, alpha, beta, score), chain == 7 ? 1 : 0) << "chain " << chain;
+  }
 }
 
 }  // namespace
