@@ -181,10 +181,12 @@ TEST_F(ClockTest, ClockCommands) {
     int clock, moves;
   };
   const Case cases[] = {
-      {"time 30000", 29900, 40}, {"time 0:05", 400, 40},   {"time 0", 10, 40},
+      // The clock as the command says, to the centisecond: the margin of the budget, not
+      // the clock, covers the front end's lag. Never below 10 cs.
+      {"time 30000", 30000, 40}, {"time 0:05", 500, 40},   {"time 0", 10, 40},
       {"time", 10, 40},          {"time abc", 10, 40},     {"time -500", 10, 40},
-      {"time 110", 10, 40},      {"time 111", 11, 40},     {"time 30000 25", 29900, 25},
-      {"time 3:00 0", 17900, 40}, {"time 500000000", 499999900, 40},
+      {"time 9", 10, 40},        {"time 11", 11, 40},      {"time 30000 25", 30000, 25},
+      {"time 3:00 0", 18000, 40}, {"time 500000000", 500000000, 40}, {"time 137", 137, 40},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -225,9 +227,9 @@ TEST_F(ClockTest, TheOpponentsClockComesOutAsSetWhenItsMoveIsBooked) {
   EXPECT_EQ(movesLeft[WHITE], 30);
   EXPECT_EQ(timeLeft[WHITE], 30000);  // changed only when the move is booked
   bookOpponentMove();
-  // 19900 less the time since the command: a whole-second clock, so allow a few seconds.
-  EXPECT_LE(timeLeft[WHITE], 19900);
-  EXPECT_GE(timeLeft[WHITE], 19900 - 300);
+  // 20000 less the time since the command: a busy machine may take a moment.
+  EXPECT_LE(timeLeft[WHITE], 20000);
+  EXPECT_GE(timeLeft[WHITE], 20000 - 100);
   EXPECT_EQ(movesLeft[WHITE], 29);
 }
 
