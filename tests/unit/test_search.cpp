@@ -776,6 +776,51 @@ class TimedSearch : public SearchTest {
 
 constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+// A clock that stands at 0 until the search has taken up its first move, then at a fixed
+// time: every clock check of the search reads exactly that time.
+int32_t standingAt = 0;
+int32_t clockAfterTheStart() { return nodeCount == 0 ? 0 : standingAt; }
+
+TEST_F(TimedSearch, TheSearchStopsOnceTheTimeUsedReachesTheBudget) {
+  // A fixed time of 50 cs: a check that reads 50 cs stops the search at the first check in
+  // an iteration it may stop (depth 3, which takes more than 4000 moves here); one that
+  // reads 49 cs lets it go on to its depth limit.
+  for (const int used : {49, 50}) {
+    SCOPED_TRACE(used);
+    const int side = setUp(BENCH_POSITIONS[12], 6);
+    MaxResponseTime = 50;
+    exactTimePerMove = 1;
+    standingAt = used;
+    nodeCount = 0;
+    setTestClock(clockAfterTheStart);
+    choose(side);
+    exactTimePerMove = 0;
+    EXPECT_EQ(gameRecord[gameLength].depth, used >= 50 ? 3 : 6);
+  }
+}
+
+TEST_F(TimedSearch, ALimitOfMovesStopsTheSearchWithinAHundredth) {
+  for (const uint32_t limit : {1000u, 10000u, 100000u}) {
+    SCOPED_TRACE(limit);
+    const int side = setUp(BENCH_POSITIONS[3], 30);
+    nodeLimit = limit;
+    choose(side);
+    nodeLimit = 0;
+    EXPECT_GE(nodeCount, limit);
+    EXPECT_LE(nodeCount, limit + limit / 100);
+  }
+}
+
+TEST_F(TimedSearch, ADepthLimitOfOneSearchesOnePlyWhereAsked) {
+  for (const int one : {0, 1}) {
+    const int side = setUp(START_FEN, 1);
+    depthOneSearched = one;
+    const std::string out = choose(side);
+    depthOneSearched = 0;
+    EXPECT_EQ(gameRecord[gameLength].depth, one ? 1 : 2) << out;
+  }
+}
+
 TEST_F(TimedSearch, TheBudgetOfAMove) {
   struct Case {
     int clock, moves, increment;
