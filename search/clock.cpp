@@ -219,6 +219,19 @@ void correctMovesLeft(int side, int32_t own, int32_t other) {
 
 int32_t (*testClock)() = nullptr;
 
+int64_t systemMilliseconds() {
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+}
+
+// The millisecond at which the clock last started an interval, and the clockStart it set
+// then. While clockStart is still that value, an interval is measured from the millisecond:
+// a difference of two centisecond readings may be up to 10 ms short, and a fixed time of
+// 100 ms would end after 91.
+int64_t intervalStartMs = 0;
+int32_t intervalStartCs = 0;
+bool intervalStartKnown = false;
+
 // Starts the next period; its time goes on both clocks when addTime is set.
 void startPeriod(bool addTime) {
   timeControlActive = 0;
@@ -284,9 +297,7 @@ void setTestClock(int32_t (*source)()) { testClock = source; }
 
 int32_t clockNow() {
   if (testClock != nullptr) return testClock();
-  const auto since = std::chrono::steady_clock::now().time_since_epoch();
-  const auto centiseconds = std::chrono::duration_cast<std::chrono::milliseconds>(since).count() / 10;
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(centiseconds)));
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(systemMilliseconds() / 10)));
 }
 
 void checkClock(int mode) {
@@ -296,7 +307,13 @@ void checkClock(int mode) {
     if (!settings.searchStopped) settings.searchInterrupted = 1;
     settings.computerPlaysBoth = 0;
   }
-  const int32_t since = wrappedDifference(clockNow(), clockStart);
+  int32_t since = 0;
+  if (testClock == nullptr && intervalStartKnown && clockStart == intervalStartCs) {
+    const int64_t milliseconds = systemMilliseconds() - intervalStartMs;
+    since = static_cast<int32_t>(milliseconds / 10 > INT32_MAX ? INT32_MAX : milliseconds / 10);
+  } else {
+    since = wrappedDifference(clockNow(), clockStart);
+  }
   elapsedTime = since < 0 ? 0 : since;
   nextTimeCheck = nodeCount + 4000;
   // A limit of moves is looked at with the clock, so the check comes no later than it.
@@ -305,7 +322,14 @@ void checkClock(int mode) {
   if (mode == CLOCK_RESTART) {
     if (elapsedTime > static_cast<int64_t>(ResponseTime) + ExtraTime && iterationDepth > 2)
       settings.searchStopped = 1;
-    clockStart = clockNow();
+    if (testClock == nullptr) {
+      intervalStartMs = systemMilliseconds();
+      clockStart = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(intervalStartMs / 10)));
+      intervalStartCs = clockStart;
+      intervalStartKnown = true;
+    } else {
+      clockStart = clockNow();
+    }
   }
 }
 

@@ -55,6 +55,14 @@ class UciClock(unittest.TestCase):
                 for info in infos:
                     self.assertLessEqual(int(info.group(3)), milliseconds + 10)
 
+    def test_a_tenth_of_a_second_is_not_cut_short(self):
+        # Two readings of a centisecond clock may differ by one more than the milliseconds
+        # between them: measured from the millisecond the interval began, none ends early.
+        for _ in range(12):
+            _, took = self.go("go movetime 100")
+            self.assertGreaterEqual(took, 0.095)
+            self.assertLess(took, 2.0)
+
     def test_info_time_is_read_to_the_centisecond(self):
         infos, took = self.go("go movetime 2000")
         times = [int(info.group(3)) for info in infos]
