@@ -1,8 +1,8 @@
 #include "search/clock.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "eval/evaluate.h"
 #include "position/board.h"
@@ -25,6 +25,9 @@ int32_t movesLeft[2] = {};
 int32_t moveTimeCharge = 0;
 int32_t ResponseTime = 0, ExtraTime = 0, AddTime = 0, TCcount = 0;
 int32_t budgetCeiling = INT32_MAX;
+uint32_t nodeLimit = 0;
+int32_t clocksFromFrontEnd = 0;
+int32_t exactTimePerMove = 0;
 
 namespace {
 
@@ -77,17 +80,41 @@ struct TimeScanner {
       if (value < NUMBER_CEILING) value = value * 10 + (*at - '0');
     return negative ? -value : value;
   }
+  // Seconds with an optional fraction ("0.1", "2", ".5"), in centiseconds; digits past
+  // the hundredths are passed over. A minus gives a negative time.
+  int64_t centiseconds() {
+    const bool negative = *at == '-';
+    const char* start = at;
+    if (negative) ++at;
+    if (*at == '.' && at[1] >= '0' && at[1] <= '9') {
+      // no whole seconds
+    } else if (*at < '0' || *at > '9') {
+      at = start;
+      return number();
+    }
+    int64_t whole = 0;
+    for (; *at >= '0' && *at <= '9'; ++at)
+      if (whole < NUMBER_CEILING) whole = whole * 10 + (*at - '0');
+    int64_t hundredths = 0;
+    if (*at == '.') {
+      ++at;
+      for (int place = 0; *at >= '0' && *at <= '9'; ++at, ++place)
+        if (place < 2) hundredths += (*at - '0') * (place == 0 ? 10 : 1);
+    }
+    const int64_t value = whole * 100 + hundredths;
+    return negative ? -value : value;
+  }
 };
 
 struct Period {
-  int64_t moves = 0, minutes = 0, seconds = 0, increment = 0;  // increment in seconds here
+  int64_t moves = 0, minutes = 0, seconds = 0, increment = 0;  // increment in centiseconds
 };
 
 bool periodFits(const Period& p) {
   return p.moves >= 0 && p.minutes >= 0 && p.seconds >= 0 && p.increment >= 0 &&
          p.moves <= MAX_PERIOD_MOVES && p.minutes <= MAX_PERIOD_SECONDS &&
          p.seconds <= MAX_PERIOD_SECONDS && 60 * p.minutes + p.seconds <= MAX_PERIOD_SECONDS &&
-         p.increment <= MAX_INCREMENT_SECONDS;
+         p.increment <= MAX_INCREMENT_SECONDS * 100;
 }
 
 // One period text: "M:S [I]", "N M[:S] [I]" or "N". Sets more when a '+' asks for a
@@ -100,7 +127,7 @@ bool parsePeriod(const char* text, Period& period, bool& more) {
   auto endsHere = [&scan] { return scan.atEnd() || scan.peek() == '+'; };
   auto readIncrement = [&] {
     scan.skipSpaces();
-    if (!endsHere()) period.increment = scan.number();
+    if (!endsHere()) period.increment = scan.centiseconds();
   };
   if (scan.peek() == ':') {
     scan.at++;
@@ -165,8 +192,9 @@ bool parseClockCommand(const char* text, int64_t& time, int64_t& moves) {
   return time <= MAX_CLOCK_SETTING && moves >= 0 && moves <= MAX_PERIOD_MOVES;
 }
 
-// The clock a clock command sets: a second less than it says, and never below 10 cs.
-int32_t clockSetting(int64_t time) { return static_cast<int32_t>(time - 100 < 10 ? 10 : time - 100); }
+// The clock a clock command sets: what it says (the margin of every budget covers the
+// front end's lag), and never below 10 cs.
+int32_t clockSetting(int64_t time) { return static_cast<int32_t>(time < 10 ? 10 : time); }
 
 int64_t sumOf(const int32_t (&times)[4]) {
   return static_cast<int64_t>(times[0]) + times[1] + times[2] + times[3];
@@ -191,41 +219,21 @@ void correctMovesLeft(int side, int32_t own, int32_t other) {
 
 int32_t (*testClock)() = nullptr;
 
-}  // namespace
-
-int32_t spendableTime(int32_t clock) { return clock > SAFETY_MARGIN ? clock - SAFETY_MARGIN : 0; }
-
-int32_t extraTimeWithin(int64_t extra) {
-  const int64_t room = int64_t{budgetCeiling} - ResponseTime;
-  return bounded(extra < room ? extra : room, INT32_MAX);
+int64_t systemMilliseconds() {
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
 }
 
-void setTestClock(int32_t (*source)()) { testClock = source; }
+// The millisecond at which the clock last started an interval, and the clockStart it set
+// then. While clockStart is still that value, an interval is measured from the millisecond:
+// a difference of two centisecond readings may be up to 10 ms short, and a fixed time of
+// 100 ms would end after 91.
+int64_t intervalStartMs = 0;
+int32_t intervalStartCs = 0;
+bool intervalStartKnown = false;
 
-int32_t clockNow() {
-  if (testClock != nullptr) return testClock();
-  const uint32_t seconds = static_cast<uint32_t>(std::time(nullptr));
-  return static_cast<int32_t>(seconds * 100u);
-}
-
-void checkClock(int mode) {
-  // Thinking on the opponent's time waits for the opponent: once the input has ended none
-  // can come, and the program goes on to end as at quit.
-  if (inputWaiting() || (backgroundSearch && inputClosed())) {
-    if (!settings.searchStopped) settings.searchInterrupted = 1;
-    settings.computerPlaysBoth = 0;
-  }
-  const int32_t since = wrappedDifference(clockNow(), clockStart);
-  elapsedTime = since < 0 ? 0 : since;
-  nextTimeCheck = nodeCount + 4000;
-  if (mode == CLOCK_RESTART) {
-    if (elapsedTime > static_cast<int64_t>(ResponseTime) + ExtraTime && iterationDepth > 2)
-      settings.searchStopped = 1;
-    clockStart = clockNow();
-  }
-}
-
-void startTimeControlPeriod() {
+// Starts the next period; its time goes on both clocks when addTime is set.
+void startPeriod(bool addTime) {
   timeControlActive = 0;
   settings.suddenDeath = 0;
   movesLeft[WHITE] = movesLeft[BLACK] = 0;
@@ -252,13 +260,80 @@ void startTimeControlPeriod() {
       movesLeft[WHITE] = movesLeft[BLACK] = currentMoves;
       // Time not spent in a period carries into the next.
       const int64_t periodTime = (60 * static_cast<int64_t>(currentMinutes) + currentSeconds) * 100;
-      for (int side : {WHITE, BLACK}) timeLeft[side] = boundedTime(timeLeft[side] + periodTime);
+      if (addTime)
+        for (int side : {WHITE, BLACK}) timeLeft[side] = boundedTime(timeLeft[side] + periodTime);
     }
   }
   singleMovePeriod = currentMoves == 1;
   elapsedTime = 0;
   checkClock(CLOCK_RESTART);
 }
+
+// A period that ends during the game: a front end that sends the clocks has put the new
+// period's time on them already.
+void startNextPeriod() { startPeriod(!clocksFromFrontEnd); }
+
+}  // namespace
+
+int32_t spendableTime(int32_t clock) { return clock > SAFETY_MARGIN ? clock - SAFETY_MARGIN : 0; }
+
+int32_t timePerMoveBudget() {
+  if (exactTimePerMove || MaxResponseTime <= 0) return MaxResponseTime;
+  const int32_t tenth = MaxResponseTime / 10;
+  return MaxResponseTime - (tenth < SAFETY_MARGIN ? tenth : SAFETY_MARGIN);
+}
+
+int32_t extensionCeiling(int32_t clock, int32_t moves, int32_t budget) {
+  const int64_t share = 2 * int64_t{spendableTime(clock)} / (int64_t{moves < 1 ? 1 : moves} + 1);
+  return bounded(share > budget ? share : budget, INT32_MAX);
+}
+
+int32_t extraTimeWithin(int64_t extra) {
+  const int64_t room = int64_t{budgetCeiling} - ResponseTime;
+  return bounded(extra < room ? extra : room, INT32_MAX);
+}
+
+void setTestClock(int32_t (*source)()) { testClock = source; }
+
+int32_t clockNow() {
+  if (testClock != nullptr) return testClock();
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(systemMilliseconds() / 10)));
+}
+
+void checkClock(int mode) {
+  // Thinking on the opponent's time waits for the opponent: once the input has ended none
+  // can come, and the program goes on to end as at quit.
+  if (inputWaiting() || (backgroundSearch && inputClosed())) {
+    if (!settings.searchStopped) settings.searchInterrupted = 1;
+    settings.computerPlaysBoth = 0;
+  }
+  int32_t since = 0;
+  if (testClock == nullptr && intervalStartKnown && clockStart == intervalStartCs) {
+    const int64_t milliseconds = systemMilliseconds() - intervalStartMs;
+    since = static_cast<int32_t>(milliseconds / 10 > INT32_MAX ? INT32_MAX : milliseconds / 10);
+  } else {
+    since = wrappedDifference(clockNow(), clockStart);
+  }
+  elapsedTime = since < 0 ? 0 : since;
+  nextTimeCheck = nodeCount + 4000;
+  // A limit of moves is looked at with the clock, so the check comes no later than it.
+  if (nodeLimit != 0 && nodeLimit > nodeCount && nodeLimit - 1 < nextTimeCheck)
+    nextTimeCheck = nodeLimit - 1;
+  if (mode == CLOCK_RESTART) {
+    if (elapsedTime > static_cast<int64_t>(ResponseTime) + ExtraTime && iterationDepth > 2)
+      settings.searchStopped = 1;
+    if (testClock == nullptr) {
+      intervalStartMs = systemMilliseconds();
+      clockStart = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(intervalStartMs / 10)));
+      intervalStartCs = clockStart;
+      intervalStartKnown = true;
+    } else {
+      clockStart = clockNow();
+    }
+  }
+}
+
+void startTimeControlPeriod() { startPeriod(true); }
 
 void readTimeControl(const char* text) {
   const char* rest = periodText(text);
@@ -290,9 +365,10 @@ void readTimeControl(const char* text) {
     tcMoves[k] = static_cast<int32_t>(periods[k].moves);
     tcMinutes[k] = static_cast<int32_t>(periods[k].minutes);
     tcSeconds[k] = static_cast<int32_t>(periods[k].seconds);
-    tcIncrement[k] = static_cast<int32_t>(periods[k].increment * 100);
+    tcIncrement[k] = static_cast<int32_t>(periods[k].increment);
   }
   timeLeft[WHITE] = timeLeft[BLACK] = 0;
+  clocksFromFrontEnd = 0;
   startTimeControlPeriod();
   if (currentMoves == 1) {
     // One move per period is a fixed time per move.
@@ -314,6 +390,7 @@ void setOwnClock(const char* text) {
   lastTime = boundedTime(static_cast<int64_t>(lastTime) + timeLeft[computerSide] - setting);
   timeLeft[computerSide] = setting;
   givenOwnClock = setting;
+  clocksFromFrontEnd = 1;
   if (moves != 0) movesLeft[computerSide] = static_cast<int32_t>(moves);
 }
 
@@ -331,7 +408,28 @@ void setOpponentClock(const char* text) {
   elapsedTime = boundedTime(static_cast<int64_t>(elapsedTime) - shift);
   clockStart = wrappedSum(clockStart, shift);
   givenOpponentClock = clockSetting(time);
+  clocksFromFrontEnd = 1;
   if (moves != 0) movesLeft[opponentSide] = static_cast<int32_t>(moves);
+}
+
+void setTimePerMove(const char* text) {
+  TimeScanner scan{text};
+  scan.skipSpaces();
+  scan.skipWord();  // the command word
+  scan.skipSpaces();
+  const int64_t perMove = scan.centiseconds();
+  if (perMove < 0 || perMove > MAX_PERIOD_SECONDS * 100) {
+    refuseTimeControl();
+    return;
+  }
+  // A single period of nothing: no time control, as a time per move on the command line.
+  tcPeriods = 1;
+  tcNextPeriod = 0;
+  tcMoves[0] = tcMinutes[0] = tcSeconds[0] = tcIncrement[0] = 0;
+  timeLeft[WHITE] = timeLeft[BLACK] = 0;
+  clocksFromFrontEnd = 0;
+  startTimeControlPeriod();
+  MaxResponseTime = perMove > 0 ? static_cast<int32_t>(perMove) : NO_TIME_PER_MOVE;
 }
 
 void forgetGivenClocks() { givenOwnClock = givenOpponentClock = -1; }
@@ -347,13 +445,13 @@ void adjustMovesLeft(int point) {
     if (settings.suddenDeath || currentIncrement != 0) {
       if (gameLength >= 8) correctMovesLeft(computerSide, timeLeft[computerSide], timeLeft[BLACK]);
     } else if (movesLeft[BLACK] == 0 && timeControlActive) {
-      startTimeControlPeriod();
+      startNextPeriod();
     }
   } else if (point == POINT_B) {
     if (settings.suddenDeath) {
       if (gameLength >= 8) correctMovesLeft(BLACK, timeLeft[BLACK], timeLeft[opponentSide]);
     } else if (movesLeft[BLACK] == 0 && timeControlActive) {
-      startTimeControlPeriod();
+      startNextPeriod();
     }
   }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The clock (whole seconds, in centiseconds), the time-control periods, both sides' clocks,
-// and the look for input waiting on standard input.
+// The clock (a monotonic clock read in centiseconds), the time-control periods, both sides'
+// clocks, and the look for input waiting on standard input.
 
 #include <array>
 #include <cstdint>
@@ -20,9 +20,15 @@ extern int32_t movesLeft[2];
 extern int32_t moveTimeCharge;
 extern int32_t ResponseTime, ExtraTime, AddTime, TCcount;
 // The most the move being thought about may take, ResponseTime and ExtraTime together:
-// the clock less SAFETY_MARGIN under a time control, unbounded otherwise. Set with each
-// budget by the move selection.
+// under a time control the clock less SAFETY_MARGIN, and for an extended move no more
+// than extensionCeiling allows; unbounded otherwise. Set with each budget by the move
+// selection.
 extern int32_t budgetCeiling;
+// Moves the search may take up before it stops (0: no limit). Looked at with the clock.
+extern uint32_t nodeLimit;
+// 1 once a front end has sent a clock (time or otim) since the last time control was set:
+// its clocks then hold each new period's time, which the program must not add again.
+extern int32_t clocksFromFrontEnd;
 
 constexpr int CLOCK_REFRESH = 0;
 constexpr int CLOCK_RESTART = 1;  // refresh, check for overrun, start a new interval
@@ -41,20 +47,32 @@ constexpr int64_t MAX_PERIOD_MOVES = 10000;
 constexpr int64_t MAX_INCREMENT_SECONDS = 3600;
 constexpr int64_t MAX_CLOCK_SETTING = MAX_PERIOD_SECONDS * 100;  // largest clock command, cs
 constexpr int64_t CLOCK_LIMIT = 1000000000;  // clocks and move times are kept within ±this
-// Centiseconds no budget touches: the clock is read in whole seconds, so a move may take up
-// to a second more than it measures, and a front end needs a moment to pass the move on.
-constexpr int32_t SAFETY_MARGIN = 150;
+// Centiseconds no budget touches: what the pipe, a front end (or a bridge between
+// protocols) and a busy machine may add to a move between the program's clock and the
+// front end's.
+constexpr int32_t SAFETY_MARGIN = 30;
+// The least budget a move gets while the clock holds more than the margin: a few plies.
+constexpr int32_t MINIMUM_BUDGET = 2;
 // The time per move of a control that gives no time at all (no minutes, no seconds, no
 // increment): the program still answers, as quickly as a short search allows.
 constexpr int32_t NO_TIME_PER_MOVE = 100;
 
 // What a move may take from a clock showing the given centiseconds: all but the margin.
 int32_t spendableTime(int32_t clock);
+// The most an extended move may take with the given clock and moves to the control: two
+// shares of the spendable clock split over the moves left plus one, so that every move
+// left after it keeps at least one share. Never less than the budget itself.
+int32_t extensionCeiling(int32_t clock, int32_t moves, int32_t budget);
+// The budget of a fixed time per move: MaxResponseTime less the margin, but never more
+// than a tenth of it, since a front end counts the time per move as a clock; all of it
+// when exactTimePerMove is set (UCI's movetime is the time the front end wants taken).
+int32_t timePerMoveBudget();
+extern int32_t exactTimePerMove;
 // ExtraTime as an extension asks for it, held so that the budget stays under budgetCeiling.
 int32_t extraTimeWithin(int64_t extra);
 
-// The system time in centiseconds, read in whole seconds. It wraps around 2^32; intervals
-// are taken as differences, which stay right across the wrap.
+// A monotonic clock in centiseconds (it never steps with the wall clock). It wraps around
+// 2^32; intervals are taken as differences, which stay right across the wrap.
 int32_t clockNow();
 // For tests: clockNow reads the given source instead of the system time (nullptr: the
 // system time again), so that the time rules can be driven step by step.
@@ -65,6 +83,9 @@ void startTimeControlPeriod();
 void readTimeControl(const char* text);
 void setOwnClock(const char* text);
 void setOpponentClock(const char* text);
+// A fixed time per move of the given seconds (fractions to the centisecond), the same as
+// a time per move on the command line: the protocol's st command.
+void setTimePerMove(const char* text);
 // A front end sends both clocks and then the command that gives the program its side: the
 // clocks of this pass belong to roles, and giveClocksToSides stores them to the colours
 // the roles now play. forgetGivenClocks starts each pass of the command loop.

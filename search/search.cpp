@@ -92,6 +92,11 @@ void lookAtClock() {
     extensionGranted = 0;
     return;
   }
+  if (nodeLimit != 0 && nodeCount >= nodeLimit) {
+    settings.searchStopped = 1;
+    extensionGranted = 0;
+    return;
+  }
   if ((timeControlActive || MaxResponseTime != 0) && elapsedTime >= budgetNow() &&
       iterationDepth > 2) {
     if (singleMovePeriod || !timeControlActive || TCcount >= 5) {

@@ -36,6 +36,7 @@ int32_t sideToMove = WHITE;
 const char* resultText = nullptr;
 Move predictedReply = 0x0C14;  // e2e3
 BookProbe bookProbe = nullptr;
+int32_t depthOneSearched = 0;
 
 namespace {
 
@@ -78,13 +79,16 @@ void setBudget(int side, int mode) {
       AddTime = ResponseTime / 5;
     }
     // Half the increment on top of a share of the clock can ask for more than the clock
-    // holds; no budget may.
-    budgetCeiling = spendableTime(timeLeft[side]);
-    if (ResponseTime > budgetCeiling) ResponseTime = budgetCeiling;
-    if (ResponseTime < 0) ResponseTime = 0;
+    // holds; no budget may. A clock with more than the margin on it always buys a few
+    // plies, and extensions may not take the time the moves after this one need.
+    const int32_t spendable = spendableTime(timeLeft[side]);
+    if (ResponseTime > spendable) ResponseTime = spendable;
+    if (ResponseTime < MINIMUM_BUDGET) ResponseTime = std::min(MINIMUM_BUDGET, spendable);
     if (ResponseTime < 200) AddTime = 0;
+    budgetCeiling =
+        std::min(spendable, extensionCeiling(timeLeft[side], movesLeft[side], ResponseTime));
   } else {
-    ResponseTime = MaxResponseTime;
+    ResponseTime = timePerMoveBudget();
     AddTime = 0;
     checkClock(CLOCK_RESTART);
   }
@@ -168,7 +172,7 @@ void startFreshSearch(int side, int mode) {
 
   previousRootScore = rootScore;
   windowSlack = 20;
-  iterationDepth = depth >= 1 ? 1 : depth;
+  iterationDepth = depth >= 1 ? (depth == 1 && depthOneSearched ? 0 : 1) : depth;
 }
 
 // One root search of the current iteration with the given window.

@@ -20,6 +20,9 @@ extern int32_t extensionGranted;  // set by the search's "New Response" rule, re
 extern int32_t sideToMove;  // the side whose turn it is
 extern const char* resultText;  // how the game ended, a catalogue text; nullptr when none
 extern Move predictedReply;  // the reply expected to the move chosen, 0 = none
+// A depth limit of 1 searches one ply when set (UCI's go depth 1); otherwise a fresh search
+// starts at depth 2, the legal-move scores standing for depth 1.
+extern int32_t depthOneSearched;
 
 // The opening book as the move selection asks it at the root: 1 when it chose a root move
 // for side (now first in the list), 0 when the search is to choose. Start-up installs the

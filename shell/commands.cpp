@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -57,6 +58,15 @@ void takeSides(int computer) {
   xwndw = 50;
   settings.forceMode = 0;
   iterationDepth = 0;
+}
+
+// A front end's depth limit: the deepest iteration. Unlike the depth command it leaves the
+// clock in force, so a deep limit under a time control still cannot lose on time; 0 or
+// less (or no number) lifts the limit.
+void readDepthLimit(const char* rest) {
+  constexpr long DEEPEST = 255;
+  const long plies = std::strtol(rest, nullptr, 10);
+  depth = static_cast<int32_t>(plies < 1 ? 34 : plies > DEEPEST ? DEEPEST : plies);
 }
 
 // The program takes the side whose turn it is; the user plays the other.
@@ -158,6 +168,8 @@ const Command commands[] = {
     {226, nullptr, [](const CommandLine&) { toggle(settings.statusSwitch); return stay(); }},
     {197, nullptr, [](const CommandLine& c) { setOwnClock(c.line); return stay(); }},
     {228, nullptr, [](const CommandLine& c) { setOpponentClock(c.line); return stay(); }},
+    {340, nullptr, [](const CommandLine& c) { setTimePerMove(c.line); return stay(); }},
+    {341, nullptr, [](const CommandLine& c) { readDepthLimit(c.rest); return stay(); }},
     {33, nullptr, [](const CommandLine& c) { readAlphaWindows(c.rest); return stay(); }},
     {39, nullptr, [](const CommandLine& c) { readBetaWindows(c.rest); return stay(); }},
     {183, nullptr, [](const CommandLine&) { toggle(settings.recaptureExtension); return stay(); }},

@@ -41,6 +41,9 @@ constexpr int32_t MAX_GO_DEPTH = 100;
 constexpr int MAX_CONTEMPT = 1000;
 constexpr int RANDOM_AMPLITUDE = 5;
 constexpr int64_t MAX_CLOCK_MS = MAX_CLOCK_SETTING * 10;
+// A go that gives no limit the program can use (not the clock of the side to move, no
+// movetime, depth, nodes nor infinite) is searched for this fixed time, in centiseconds.
+constexpr int32_t UNBOUNDED_GO_TIME = 100;
 
 // ---- The options a front end can set ------------------------------------------------------
 
@@ -63,7 +66,6 @@ std::vector<std::string> setupMoves;
 bool positionValid = true;
 int uciSide = WHITE;  // the side to move in the position
 
-uint32_t nodeLimit = 0;  // 0: none
 std::vector<Move> searchMoves;  // from << 8 | to with the promotion piece << 16; empty: all
 int64_t gameClock = -1;  // ms on the program's clock at its first go of a game
 bool quitAsked = false;
@@ -423,10 +425,13 @@ GoRequest readGo(const std::vector<std::string>& words) {
 }
 
 // The clock of a go, set as the graphical front ends' protocol sets it with its level, time
-// and otim commands: a clock a second short of what it says, the increment, and the moves
-// to the next control, or for a game without one the moves planned by the game's length.
+// and otim commands: the clock as it says (to the centisecond), the increment, and the
+// moves to the next control, or for a game without one the moves planned by the game's
+// length. movetime is taken whole; depth N searches exactly N plies.
 void setClock(const GoRequest& go, int side) {
   depth = go.depth > 0 ? static_cast<int32_t>(go.depth) : DEFAULT_DEPTH;
+  depthOneSearched = 1;
+  exactTimePerMove = 1;
   nodeLimit = static_cast<uint32_t>(go.nodes);
   timeControlActive = 0;
   MaxResponseTime = 0;
@@ -437,12 +442,18 @@ void setClock(const GoRequest& go, int side) {
     MaxResponseTime = static_cast<int32_t>(std::max<int64_t>(go.moveTime / 10, 1));
     return;
   }
+  // With a limit of depth or nodes, or infinite, only that limit (or stop) ends the search.
+  if (go.infinite || go.depth > 0 || go.nodes > 0) return;
+  // Without the clock of the side to move (the other side's alone, an increment alone, a
+  // clock that is no number) there is nothing to plan with: a short fixed time, not a
+  // search without end.
+  if (go.time[side] == NOT_GIVEN) {
+    MaxResponseTime = UNBOUNDED_GO_TIME;
+    return;
+  }
   // A clock already run out (a front end may say so) is taken as the least clock there is.
-  // Without the program's clock, or with a limit of depth or nodes, only that limit (or
-  // stop) ends the search.
-  if (go.time[side] == NOT_GIVEN || go.infinite || go.depth > 0 || go.nodes > 0) return;
   auto clockOf = [](int64_t milliseconds) {
-    return static_cast<int32_t>(std::max<int64_t>(milliseconds / 10 - 100, 10));
+    return static_cast<int32_t>(std::max<int64_t>(milliseconds / 10, 10));
   };
   timeControlActive = 1;
   timeLeft[side] = clockOf(go.time[side]);
@@ -628,6 +639,8 @@ void runUciSession(bool handshakePending) {
   }
   setWaitingLineFilter(nullptr);
   searchReporter = &consoleSearchReporter();
+  depthOneSearched = exactTimePerMove = 0;
+  nodeLimit = 0;
 }
 
 void runUci(bool handshakePending) {

@@ -340,7 +340,7 @@ class Play(unittest.TestCase):
         try:
             engine.send("e4")
             engine.expect("1. e4")
-            engine.expect(lambda l: l.startswith("Response Time: 6000 cs"))
+            engine.expect(lambda l: l.startswith("Response Time: 5970 cs"))
             time.sleep(1.5)
             start = time.time()
             interrupt(engine)

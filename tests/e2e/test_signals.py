@@ -62,7 +62,7 @@ class Interrupt(unittest.TestCase):
                     engine.expect("1. e2e4")
                 else:
                     play_white(engine, number)
-                engine.expect(lambda l: l.startswith("Response Time: 3000 cs"))
+                engine.expect(lambda l: l.startswith("Response Time: 2970 cs"))
                 self.assertLess(interrupt_and_time_the_answer(engine, number), MOMENT)
             end_with_quit(self, engine)
         finally:
@@ -77,7 +77,7 @@ class Interrupt(unittest.TestCase):
             for line in ("hard", "post", "e2e4"):
                 engine.send(line)
             engine.expect("1. e2e4")
-            engine.expect(lambda l: l.startswith("Response Time: 3000 cs"))
+            engine.expect(lambda l: l.startswith("Response Time: 2970 cs"))
             interrupt_and_time_the_answer(engine, 1)
             hint = engine.expect(lambda l: l.startswith("Hint: "))[len("Hint: "):]
             engine.expect(BACKGROUND)
@@ -90,7 +90,7 @@ class Interrupt(unittest.TestCase):
                 engine.expect("2. " + hint)
             else:
                 play_white(engine, 2, avoid=(hint,))
-            engine.expect(lambda l: l.startswith("Response Time: 3000 cs"))
+            engine.expect(lambda l: l.startswith("Response Time: 2970 cs"))
             self.assertLess(interrupt_and_time_the_answer(engine, 2), MOMENT)
             engine.expect(BACKGROUND)
             end_with_quit(self, engine)
@@ -120,7 +120,7 @@ class Terminate(unittest.TestCase):
         cases = [
             ("idle at start-up", (), [], lambda l: l.startswith("Velmarch chess")),
             ("idle between commands", (), ["bd"], lambda l: l.startswith("Clocks:")),
-            ("searching", ("30",), ["e2e4"], lambda l: l.startswith("Response Time: 3000 cs")),
+            ("searching", ("30",), ["e2e4"], lambda l: l.startswith("Response Time: 2970 cs")),
             ("thinking in the background", ("1",), ["hard", "e2e4"], lambda l: l == BACKGROUND),
         ]
         for name, args, lines, ready in cases:

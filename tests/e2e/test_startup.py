@@ -348,12 +348,13 @@ class TimeControlCommands(unittest.TestCase):
         out, err, code = harness.run(text)
         self.assertEqual(code, 0, err)
         clocks = [line for line in out.splitlines() if line.startswith("Clocks:")]
-        self.assertEqual(clocks[:4], ["Clocks: white 5:00  black 4:59", "Clocks: white 5:00  black 0:04",
+        self.assertEqual(clocks[:4], ["Clocks: white 5:00  black 5:00", "Clocks: white 5:00  black 0:05",
                                       "Clocks: white 5:00  black 0:00", "Clocks: white 5:00  black 0:00"])
         self.assertEqual(out.count(TEXT[220] + "\n"), 1)
-        # The opponent's clock comes out as set (less a second) when its move is booked.
-        self.assertIn(clocks[4], ["Clocks: white 3:19  black 0:00", "Clocks: white 3:18  black 0:00",
-                                  "Clocks: white 3:17  black 0:00"])
+        # The opponent's clock comes out as set when its move is booked, less the moment
+        # the move took to arrive.
+        self.assertIn(clocks[4], ["Clocks: white 3:20  black 0:00", "Clocks: white 3:19  black 0:00",
+                                  "Clocks: white 3:18  black 0:00"])
 
 
 class Signals(unittest.TestCase):

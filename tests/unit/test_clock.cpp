@@ -1,7 +1,8 @@
 // The clock and the time control: every period form of the time-control text, the prompt,
 // refused texts that change nothing, the two clock commands, the booking of the opponent's
 // move, the look for waiting input, and the moves-left correction of the main loop.
-// The clock reads whole seconds, so intervals are made by moving clockStart back.
+// Intervals are made by moving clockStart back, or read from a test clock that stands
+// where a test puts it.
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,13 @@ TEST_F(ClockTest, EveryPeriodFormOfTheTimeControlText) {
       {"level 0 0", 0, 0, 0, 0, 0, 0, 0, 0},  // no time: a short fixed time per move
       {"level 40 0 0", 40, 0, 0, 0, 0, 0, 0, 0},
       {"level abc", 0, 0, 0, 0, 0, 0, 0, 0},  // unreadable numbers read as 0
+      // Increments with fractions of a second, kept to the centisecond.
+      {"level 0 0:15 0.1", 0, 0, 15, 10, 1, 75, 1, 1500},
+      {"level 40 1 0.5", 40, 1, 0, 50, 1, 40, 0, 6000},
+      {"level 0 2 1.25", 0, 2, 0, 125, 1, 60, 1, 12000},
+      {"level 0:30 .5", 0, 0, 30, 50, 1, 75, 1, 3000},
+      {"level 0 1 0.999", 0, 1, 0, 99, 1, 75, 1, 6000},  // past the hundredths: cut off
+      {"level 0 0 0.05", 0, 0, 0, 5, 1, 75, 1, 0},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -98,6 +106,74 @@ TEST_F(ClockTest, EveryPeriodFormOfTheTimeControlText) {
     EXPECT_EQ(timeLeft[BLACK], c.clock);
     EXPECT_EQ(currentIncrement, c.increment);
     EXPECT_EQ(MaxResponseTime, c.active ? 0 : NO_TIME_PER_MOVE);
+  }
+}
+
+TEST_F(ClockTest, AFixedTimePerMoveFromTheFrontEnd) {
+  struct Case {
+    const char* text;
+    int perMove;  // MaxResponseTime
+  } cases[] = {{"st 1", 100}, {"st 30", 3000}, {"st 0.5", 50}, {"st 2.25", 225},
+               {"st 0", NO_TIME_PER_MOVE}, {"st", NO_TIME_PER_MOVE}, {"st abc", NO_TIME_PER_MOVE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    readTimeControl("level 40 5 2");
+    setTimePerMove(c.text);
+    EXPECT_EQ(MaxResponseTime, c.perMove);
+    EXPECT_EQ(timeControlActive, 0);
+    EXPECT_EQ(singleMovePeriod, 0);
+    EXPECT_EQ(currentIncrement, 0);
+    EXPECT_EQ(tcPeriods, 1);
+    EXPECT_EQ(tcMinutes[0] + tcSeconds[0] + tcMoves[0] + tcIncrement[0], 0);
+    // A new game keeps it: its period has no time.
+    timeLeft[WHITE] = timeLeft[BLACK] = 0;
+    tcNextPeriod = 0;
+    startTimeControlPeriod();
+    EXPECT_EQ(timeControlActive, 0);
+    EXPECT_EQ(MaxResponseTime, c.perMove);
+  }
+  // A refused time changes nothing; a level after st brings the clock back.
+  for (const char* refused : {"st -1", "st 5000001"}) {
+    const std::string out = printedBy([refused] { setTimePerMove(refused); });
+    EXPECT_EQ(out, std::string(message(220)) + "\n");
+    EXPECT_EQ(MaxResponseTime, NO_TIME_PER_MOVE);
+  }
+  readTimeControl("level 40 5");
+  EXPECT_EQ(timeControlActive, 1);
+  EXPECT_EQ(timeLeft[WHITE], 30000);
+}
+
+TEST_F(ClockTest, TheBudgetOfAFixedTimePerMoveKeepsAMarginForTheFrontEnd) {
+  // A front end counts a time per move as a clock: the budget keeps the margin, but never
+  // more than a tenth of the time; UCI's movetime is taken whole.
+  struct Case {
+    int perMove, budget;
+  } cases[] = {{100, 90}, {50, 45}, {299, 270}, {300, 270}, {3000, 3000 - SAFETY_MARGIN}, {1, 1}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.perMove);
+    MaxResponseTime = c.perMove;
+    exactTimePerMove = 0;
+    EXPECT_EQ(timePerMoveBudget(), c.budget);
+    exactTimePerMove = 1;
+    EXPECT_EQ(timePerMoveBudget(), c.perMove);
+  }
+  exactTimePerMove = 0;
+}
+
+TEST_F(ClockTest, ExtensionsStopAtTwoSharesOfTheClockOverTheMovesLeftPlusOne) {
+  struct Case {
+    int clock, moves, budget, ceiling;
+  } cases[] = {
+      {1195, 3, 265, 2 * 1165 / 4},  // three moves to the control: 582 of 1195
+      {1195, 1, 796, 1165},          // the last move before it may take all but the margin
+      {1195, 0, 796, 1165},          // no moves left counts as one
+      {30000, 40, 500, 2 * 29970 / 41},
+      {1000, 40, 600, 600},          // never below the budget itself
+      {20, 40, 0, 0},                // nothing past the margin
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.clock << " " << c.moves);
+    EXPECT_EQ(extensionCeiling(c.clock, c.moves, c.budget), c.ceiling);
   }
 }
 
@@ -154,7 +230,8 @@ TEST_F(ClockTest, RefusedTimeControlsChangeNothing) {
   const char* refused[] = {
       "level -5",       "level 40 -5",         "level 40 5 -1",   "level -40 5",
       "level 40 5:-30", "level 99999999999999", "level 40 83334",  "level 40 5 3601",
-      "level 10001 5",  "level 0:5000001",     "tc 1 99999999999"};
+      "level 10001 5",  "level 0:5000001",     "tc 1 99999999999", "level 40 5 -0.5",
+      "level 0 1 3600.01"};
   for (const char* text : refused) {
     const std::string out = printedBy([text] { readTimeControl(text); });
     SCOPED_TRACE(text);
@@ -181,10 +258,12 @@ TEST_F(ClockTest, ClockCommands) {
     int clock, moves;
   };
   const Case cases[] = {
-      {"time 30000", 29900, 40}, {"time 0:05", 400, 40},   {"time 0", 10, 40},
+      // The clock as the command says, to the centisecond: the margin of the budget, not
+      // the clock, covers the front end's lag. Never below 10 cs.
+      {"time 30000", 30000, 40}, {"time 0:05", 500, 40},   {"time 0", 10, 40},
       {"time", 10, 40},          {"time abc", 10, 40},     {"time -500", 10, 40},
-      {"time 110", 10, 40},      {"time 111", 11, 40},     {"time 30000 25", 29900, 25},
-      {"time 3:00 0", 17900, 40}, {"time 500000000", 499999900, 40},
+      {"time 9", 10, 40},        {"time 11", 11, 40},      {"time 30000 25", 30000, 25},
+      {"time 3:00 0", 18000, 40}, {"time 500000000", 500000000, 40}, {"time 137", 137, 40},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -225,9 +304,9 @@ TEST_F(ClockTest, TheOpponentsClockComesOutAsSetWhenItsMoveIsBooked) {
   EXPECT_EQ(movesLeft[WHITE], 30);
   EXPECT_EQ(timeLeft[WHITE], 30000);  // changed only when the move is booked
   bookOpponentMove();
-  // 19900 less the time since the command: a whole-second clock, so allow a few seconds.
-  EXPECT_LE(timeLeft[WHITE], 19900);
-  EXPECT_GE(timeLeft[WHITE], 19900 - 300);
+  // 20000 less the time since the command: a busy machine may take a moment.
+  EXPECT_LE(timeLeft[WHITE], 20000);
+  EXPECT_GE(timeLeft[WHITE], 20000 - 100);
   EXPECT_EQ(movesLeft[WHITE], 29);
 }
 
@@ -365,6 +444,7 @@ TEST_F(ClockTest, MovesLeftCorrectionInASuddenDeathGame) {
 }
 
 TEST_F(ClockTest, APeriodWithAMoveCountEndsWhenBlackHasMadeItsMoves) {
+  // At the console the program keeps both clocks and adds each new period's time itself.
   readTimeControl("level 40 5");
   movesLeft[BLACK] = 1;
   adjustMovesLeft(POINT_B);
@@ -384,6 +464,86 @@ TEST_F(ClockTest, APeriodWithAMoveCountEndsWhenBlackHasMadeItsMoves) {
   adjustMovesLeft(POINT_A);
   EXPECT_EQ(movesLeft[BLACK], 0);
   EXPECT_EQ(timeLeft[BLACK], 30000);
+}
+
+TEST_F(ClockTest, AFrontEndsClocksAlreadyHoldTheNewPeriod) {
+  // Two moves in 10 s, the program White: before its third move the front end says 19 s and
+  // 19.5 s, the new period counted in. Starting the period must not add 10 s again.
+  for (const bool given : {true, false}) {
+    SCOPED_TRACE(given);
+    readTimeControl("level 2 0:10 0");
+    computerSide = WHITE;
+    opponentSide = BLACK;
+    gameLength = 4;
+    if (given) {
+      setOwnClock("time 1900");
+      setOpponentClock("otim 1950");
+    } else {
+      timeLeft[WHITE] = 900;
+    }
+    movesLeft[WHITE] = 0;
+    movesLeft[BLACK] = 1;
+    bookOpponentMove();  // Black's second move ends the period
+    adjustMovesLeft(POINT_A);
+    EXPECT_EQ(timeLeft[WHITE], 1900);  // the console adds the period to its own 9 s
+    EXPECT_EQ(movesLeft[WHITE], 2);
+    EXPECT_EQ(movesLeft[BLACK], 2);
+  }
+  // The program Black: point B after its own move, the clocks from the front end.
+  computerSide = BLACK;
+  opponentSide = WHITE;
+  readTimeControl("level 2 0:10 0");
+  setOwnClock("time 700");
+  timeLeft[WHITE] = 800;
+  movesLeft[BLACK] = 0;
+  adjustMovesLeft(POINT_B);
+  EXPECT_EQ(timeLeft[BLACK], 700);
+  EXPECT_EQ(timeLeft[WHITE], 800);
+  EXPECT_EQ(movesLeft[BLACK], 2);
+  // A new time control is the console's again until the next clock command.
+  readTimeControl("level 2 0:10 0");
+  EXPECT_EQ(clocksFromFrontEnd, 0);
+  timeLeft[BLACK] = 700;
+  movesLeft[BLACK] = 0;
+  adjustMovesLeft(POINT_B);
+  EXPECT_EQ(timeLeft[BLACK], 1700);
+}
+
+TEST_F(ClockTest, TheClockReadsCentiseconds) {
+  // The system clock: a quarter of a second shows as about 25 cs, not 0 or 100.
+  const int32_t before = clockNow();
+  usleep(250000);
+  const int32_t measured = static_cast<int32_t>(static_cast<uint32_t>(clockNow()) - static_cast<uint32_t>(before));
+  EXPECT_GE(measured, 24);
+  EXPECT_LE(measured, 75);  // a busy machine may oversleep
+  // Through a test clock every centisecond counts.
+  static int32_t now = 0;
+  setTestClock([] { return now; });
+  now = 5000;
+  clockStart = 5000;
+  now = 5037;
+  checkClock(CLOCK_REFRESH);
+  EXPECT_EQ(elapsedTime, 37);
+  now = 5000 + 1;
+  checkClock(CLOCK_RESTART);
+  EXPECT_EQ(elapsedTime, 1);
+  EXPECT_EQ(clockStart, 5001);
+  setTestClock(nullptr);
+}
+
+TEST_F(ClockTest, ALimitOfMovesIsLookedAtNoLaterThanIt) {
+  nodeCount = 1000;
+  nodeLimit = 2500;
+  checkClock(CLOCK_SEARCH);
+  EXPECT_EQ(nextTimeCheck, 2499u);  // the check runs when the count passes this
+  nodeLimit = 9000;
+  checkClock(CLOCK_SEARCH);
+  EXPECT_EQ(nextTimeCheck, 5000u);
+  nodeCount = 9000;
+  checkClock(CLOCK_SEARCH);
+  EXPECT_EQ(nextTimeCheck, 13000u);  // reached: the search stops at this check
+  nodeLimit = 0;
+  nodeCount = 0;
 }
 
 }  // namespace

@@ -228,8 +228,8 @@ TEST_F(Hardening, TimeAndOtimBeforeGoBelongToTheirSides) {
     feedInput(std::string("time 30000\notim 6000\n") + handOver + "\n");
     printedBy(readCommands);
     EXPECT_EQ(computerSide, WHITE);
-    EXPECT_EQ(timeLeft[WHITE], 29900);
-    EXPECT_EQ(timeLeft[BLACK], 5900);
+    EXPECT_EQ(timeLeft[WHITE], 30000);
+    EXPECT_EQ(timeLeft[BLACK], 6000);
   }
   // Without clock commands in the pass the clocks stay with their colours.
   newGame();

@@ -776,6 +776,51 @@ class TimedSearch : public SearchTest {
 
 constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+// A clock that stands at 0 until the search has taken up its first move, then at a fixed
+// time: every clock check of the search reads exactly that time.
+int32_t standingAt = 0;
+int32_t clockAfterTheStart() { return nodeCount == 0 ? 0 : standingAt; }
+
+TEST_F(TimedSearch, TheSearchStopsOnceTheTimeUsedReachesTheBudget) {
+  // A fixed time of 50 cs: a check that reads 50 cs stops the search at the first check in
+  // an iteration it may stop (depth 3, which takes more than 4000 moves here); one that
+  // reads 49 cs lets it go on to its depth limit.
+  for (const int used : {49, 50}) {
+    SCOPED_TRACE(used);
+    const int side = setUp(BENCH_POSITIONS[12], 6);
+    MaxResponseTime = 50;
+    exactTimePerMove = 1;
+    standingAt = used;
+    nodeCount = 0;
+    setTestClock(clockAfterTheStart);
+    choose(side);
+    exactTimePerMove = 0;
+    EXPECT_EQ(gameRecord[gameLength].depth, used >= 50 ? 3 : 6);
+  }
+}
+
+TEST_F(TimedSearch, ALimitOfMovesStopsTheSearchWithinAHundredth) {
+  for (const uint32_t limit : {1000u, 10000u, 100000u}) {
+    SCOPED_TRACE(limit);
+    const int side = setUp(BENCH_POSITIONS[3], 30);
+    nodeLimit = limit;
+    choose(side);
+    nodeLimit = 0;
+    EXPECT_GE(nodeCount, limit);
+    EXPECT_LE(nodeCount, limit + limit / 100);
+  }
+}
+
+TEST_F(TimedSearch, ADepthLimitOfOneSearchesOnePlyWhereAsked) {
+  for (const int one : {0, 1}) {
+    const int side = setUp(START_FEN, 1);
+    depthOneSearched = one;
+    const std::string out = choose(side);
+    depthOneSearched = 0;
+    EXPECT_EQ(gameRecord[gameLength].depth, one ? 1 : 2) << out;
+  }
+}
+
 TEST_F(TimedSearch, TheBudgetOfAMove) {
   struct Case {
     int clock, moves, increment;
@@ -790,8 +835,20 @@ TEST_F(TimedSearch, TheBudgetOfAMove) {
       {1500, 0, 0, false, "Response Time: 1000 cs  Time On Clock: 1500 cs  AddTime: 200 cs\nMaxTime: 1200 cs  TCcount: 4\n"},
       // Under 2 seconds there is no extra time.
       {1000, 40, 0, false, "Response Time: 16 cs  Time On Clock: 1000 cs  AddTime: 0 cs\nMaxTime: 16 cs  TCcount: 5\n"},
-      // One move in the period: all the clock but the margin kept for the front end's lag.
-      {30000, 1, 0, true, "Response Time: 29850 cs  Time On Clock: 30000 cs  AddTime: 0 cs\nMaxTime: 29850 cs  TCcount: 5\n"},
+      // One move in the period: all the clock but a second.
+      {30000, 1, 0, true, "Response Time: 29900 cs  Time On Clock: 30000 cs  AddTime: 0 cs\nMaxTime: 29900 cs  TCcount: 5\n"},
+      {120, 1, 0, true, "Response Time: 20 cs  Time On Clock: 120 cs  AddTime: 0 cs\nMaxTime: 20 cs  TCcount: 5\n"},
+      // A short clock still buys a share of itself, and never less than the least budget
+      // while it holds more than the margin; at the margin nothing is left to spend.
+      {200, 40, 0, false, "Response Time: 3 cs  Time On Clock: 200 cs  AddTime: 0 cs\nMaxTime: 3 cs  TCcount: 5\n"},
+      {60, 40, 0, false, "Response Time: 2 cs  Time On Clock: 60 cs  AddTime: 0 cs\nMaxTime: 2 cs  TCcount: 5\n"},
+      {31, 40, 0, false, "Response Time: 1 cs  Time On Clock: 31 cs  AddTime: 0 cs\nMaxTime: 1 cs  TCcount: 5\n"},
+      {30, 40, 0, false, "Response Time: 0 cs  Time On Clock: 30 cs  AddTime: 0 cs\nMaxTime: 0 cs  TCcount: 5\n"},
+      {130, 30, 10, false, "Response Time: 7 cs  Time On Clock: 130 cs  AddTime: 0 cs\nMaxTime: 7 cs  TCcount: 5\n"},
+      // Three moves to the control: the steps stop at two shares of the clock over four,
+      // 582 cs, where the rest of the clock alone would allow eight.
+      {1195, 3, 0, false, "Response Time: 265 cs  Time On Clock: 1195 cs  AddTime: 53 cs\nMaxTime: 530 cs  TCcount: 0\n"},
+      {1195, 2, 0, false, "Response Time: 398 cs  Time On Clock: 1195 cs  AddTime: 79 cs\nMaxTime: 714 cs  TCcount: 1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.budget);
