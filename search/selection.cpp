@@ -46,6 +46,7 @@ constexpr int ORDERING_PLIES = 35;  // entries of rootLine and the killer tables
 // No line reaches past ply 34 and a table entry keeps depths up to 255: deeper iterations
 // would only inflate the depth bonus of the scores, past 16 bits in the end.
 constexpr int MAX_ITERATION_DEPTH = 255;
+constexpr int RECAPTURE_BONUS = 500;  // the generator's bonus for a capture on the last destination
 
 // The aspiration margins of the side the program plays.
 int lowerMargin() { return computerSide == WHITE ? WAwindow : BAwindow; }
@@ -108,6 +109,19 @@ Square rootDestination(int side) {
   return gameLength > 0 ? moveTo(gameRecord[gameLength].move) : pieceSquares[side][0];
 }
 
+// The root's legality test makes each move and takes it back, and taking a move back
+// leaves its destination as the last one: every root capture is scored as a recapture
+// on the square it was just tested on. The generator's shortcut test leaves no
+// destination behind, so the bonus is added here. An en passant capture lands on an empty
+// square and has no capture terms to add to. Scores wrap at 16 bits as the generator's do.
+void orderRootCapturesAsTested() {
+  for (int i = plyStart[1]; i < plyStart[2]; ++i) {
+    TreeEntry& entry = moveTree[i];
+    if ((entry.flags & CAPTURE) && !(entry.flags & EN_PASSANT))
+      entry.score = static_cast<int16_t>(static_cast<uint16_t>(entry.score) + RECAPTURE_BONUS);
+  }
+}
+
 // Step 4: a fresh search of the position.
 void startFreshSearch(int side, int mode) {
   checkClock(CLOCK_RESTART);
@@ -133,7 +147,8 @@ void startFreshSearch(int side, int mode) {
   rootRepetitions = 0;
   plyStart[1] = 0;
   generateLegalMoves(side, 1);
-  lastDestination = rootDestination(side);  // no recapture bonus at the root, but a square
+  orderRootCapturesAsTested();
+  lastDestination = rootDestination(side);
   searchReporter->rootMovesGenerated(side);
 
   bookHit = 0;
