@@ -14,8 +14,14 @@ import unittest  # noqa: E402
 from test_play import Rules, name  # noqa: E402
 
 BESTMOVE = re.compile(r"^bestmove (\S+)(?: ponder (\S+))?$")
-INFO = re.compile(r"^info depth (\d+) score (cp -?\d+|mate -?\d+)(?: lowerbound| upperbound)? "
-                  r"nodes (\d+) nps (\d+) time (\d+) pv( [a-h][1-8][a-h][1-8][qrbn]?)+$")
+INFO = re.compile(r"^info depth (?P<depth>\d+) seldepth (?P<seldepth>\d+)(?: multipv (?P<multipv>\d+))? "
+                  r"score (?P<score>cp -?\d+|mate -?\d+)(?: (?P<bound>lowerbound|upperbound))? "
+                  r"nodes (?P<nodes>\d+) nps (?P<nps>\d+) hashfull (?P<hashfull>\d+) time (?P<time>\d+) "
+                  r"pv(?P<pv>( [a-h][1-8][a-h][1-8][qrbn]?)+)$")
+# Once a second without another info line, the root move being searched.
+PROGRESS = re.compile(r"^info depth (?P<depth>\d+) seldepth (?P<seldepth>\d+) nodes (?P<nodes>\d+) "
+                      r"nps (?P<nps>\d+) hashfull (?P<hashfull>\d+) time (?P<time>\d+) "
+                      r"currmove (?P<currmove>[a-h][1-8][a-h][1-8][qrbn]?) currmovenumber (?P<number>\d+)$")
 PATIENCE = 60  # seconds any answer may take on a busy machine
 
 
@@ -183,13 +189,13 @@ class Go(unittest.TestCase):
         self.engine.send("go depth 5")
         best = self.engine.best()
         self.legal_best(best)
-        depths = [int(INFO.match(l).group(1)) for l in self.engine.lines if INFO.match(l)]
+        depths = [int(INFO.match(l).group("depth")) for l in self.engine.lines if INFO.match(l)]
         self.assertEqual(max(depths), 5)
 
     def test_nodes_stop_the_search_near_the_count(self):
         self.engine.send("go nodes 3000")
         self.legal_best(self.engine.best())
-        counts = [int(INFO.match(l).group(3)) for l in self.engine.lines if INFO.match(l)]
+        counts = [int(INFO.match(l).group("nodes")) for l in self.engine.lines if INFO.match(l)]
         # The count is looked at when the root finds a new best move and after each
         # iteration: the search ends with the first of them at or past it (the end of the
         # iteration cut short is reported too).
@@ -245,11 +251,11 @@ class Go(unittest.TestCase):
         self.engine.expect(lambda l: l.startswith("info depth"), timeout=PATIENCE)
         self.engine.send("isready")
         self.engine.expect("readyok", timeout=PATIENCE)
-        depth_then = max(int(INFO.match(l).group(1)) for l in self.engine.lines if INFO.match(l))
+        depth_then = max(int(INFO.match(l).group("depth")) for l in self.engine.lines if INFO.match(l))
         deadline = time.time() + PATIENCE
         while time.time() < deadline:
             self.engine.read_for(0.5)
-            depths = [int(INFO.match(l).group(1)) for l in self.engine.lines if INFO.match(l)]
+            depths = [int(INFO.match(l).group("depth")) for l in self.engine.lines if INFO.match(l)]
             if max(depths) > depth_then + 1:
                 break
         self.assertGreater(max(depths), depth_then + 1, "the search stopped at isready")
