@@ -288,8 +288,10 @@ class UciReporter final : public SearchReporter {
   // Plies of the longest line looked at in this iteration.
   static int selectiveDepth() { return deepestPly > 1 ? deepestPly - 1 : 0; }
 
+  // One info line, written whole: the front end reads it at once.
   void printInfo(int number, int score, const Move line[], const char* bound) {
     checkClock(CLOCK_REFRESH);
+    char head[256];
     char scoreText[32];
     if (score > MATE_SCORE_LIMIT || score < -MATE_SCORE_LIMIT)
       std::snprintf(scoreText, sizeof scoreText, "mate %d", mateInMoves(score));
@@ -297,13 +299,15 @@ class UciReporter final : public SearchReporter {
       std::snprintf(scoreText, sizeof scoreText, "cp %d", score);
     char lineNumber[24] = "";
     if (multiPv > 1) std::snprintf(lineNumber, sizeof lineNumber, " multipv %d", number);
-    std::printf("info depth %d seldepth %d%s score %s%s nodes %lu nps %lld hashfull %d time %lld pv",
-                iterationDepth, selectiveDepth(), lineNumber, scoreText, bound,
-                static_cast<unsigned long>(nodeCount), static_cast<long long>(nodesPerSecond()),
-                tableFullPermille(), static_cast<long long>(milliseconds()));
+    std::snprintf(head, sizeof head, "info depth %d seldepth %d%s score %s%s nodes %lu nps %lld hashfull %d time %lld pv",
+                  iterationDepth, selectiveDepth(), lineNumber, scoreText, bound,
+                  static_cast<unsigned long>(nodeCount), static_cast<long long>(nodesPerSecond()),
+                  tableFullPermille(), static_cast<long long>(milliseconds()));
+    std::string text = head;
     LineBoard board;
-    for (int i = 1; i < LINE_SIZE && line[i] != 0; ++i) std::printf(" %s", board.play(line[i]).c_str());
-    std::fputs("\n", stdout);
+    for (int i = 1; i < LINE_SIZE && line[i] != 0; ++i) text += " " + board.play(line[i]);
+    text += "\n";
+    std::fputs(text.c_str(), stdout);
     lastInfoTime_ = elapsedTime;
   }
   // A front end shows that the search goes on: once a second without another info line,
