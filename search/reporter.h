@@ -35,10 +35,21 @@ class SearchReporter {
   // of them gives the others EXCLUDED_SCORE, which the search passes over.
   virtual void rootMovesGenerated(int side) { (void)side; }
   // A new best root move inside an iteration: its score and line (line[1], line[2], ...
-  // up to a 0); marker '+' above the window, '-' below it, '&' inside it.
+  // up to a 0); marker '+' above the window, '-' below it, '&' inside it. While a further
+  // best line is sought (lineInSearch above 1) it is the best move of that line.
   virtual void newBestMove(int score, const Move line[], char marker) = 0;
   // An iteration is over (or was cut short): the root score and the principal variation.
   virtual void iterationFinished(int score, const Move line[]) = 0;
+  // After iterationFinished, when more than one best line is asked for: the number-th best
+  // line of the iteration (2, 3, ...) and its score; only lines searched to the end come.
+  virtual void otherLineFinished(int number, int score, const Move line[]) {
+    (void)number, (void)score, (void)line;
+  }
+  // The root starts on a move (a line move: squares and promotion), number counting from 1
+  // in the root's order.
+  virtual void rootMoveStarted(Move move, int number) { (void)move, (void)number; }
+  // The search has just looked at the clock (every 4000 moves tried): elapsedTime is fresh.
+  virtual void clockChecked() {}
   // The move is decided, and played unless the game is over: moveTree[0] holds it, the
   // move texts and predictedReply are set, the statistics stand in their counters.
   virtual void moveChosen() = 0;

@@ -28,6 +28,7 @@ int32_t rootStage = 0;
 int32_t backgroundSearch = 0;
 int32_t inNullSearch = 0;
 int32_t onPrincipalPath = 0;
+int32_t deepestPly = 0;
 
 int32_t expectedScore[PLY_TABLE_SIZE];
 int32_t recaptureSquare[PLY_TABLE_SIZE];
@@ -97,6 +98,7 @@ void lookAtClock() {
     extensionGranted = 0;
     return;
   }
+  searchReporter->clockChecked();
   if ((timeControlActive || MaxResponseTime != 0) && elapsedTime >= budgetNow() &&
       iterationDepth > 2) {
     if (singleMovePeriod || !timeControlActive || TCcount >= 5) {
@@ -213,6 +215,7 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
                int& repetitions, int nullChild) {
   const int other = side ^ 1;
   repetitions = 0;
+  if (ply > deepestPly) deepestPly = ply;
 
   // 1. Clock check.
   if (!inNullSearch && nodeCount > nextTimeCheck) lookAtClock();
@@ -233,7 +236,7 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
 
   // 5. Deep enough, or the root has a mate no deeper line can beat. The game record must
   //    keep room for one more move.
-  if (ply >= MAX_SEARCH_PLY || moveTree[0].score + ply > ROOT_MATE_BOUND ||
+  if (ply >= MAX_SEARCH_PLY || moveTree[plyStart[1]].score + ply > ROOT_MATE_BOUND ||
       gameLength >= GAME_RECORD_SIZE - 1)
     return score;
 
@@ -388,7 +391,10 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
     }
     onPrincipalPath = savedPath == 1 && i == bestIndex;
     TreeEntry& entry = moveTree[i];
-    if (ply == 1 && entry.score == EXCLUDED_SCORE) continue;
+    if (ply == 1) {
+      if (entry.score == EXCLUDED_SCORE) continue;
+      searchReporter->rootMoveStarted(lineMove(entry), i + 1);
+    }
     nextLine[ply + 1] = 0;
 
     if (!(entry.flags & EXACT)) {
@@ -437,7 +443,7 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
         moveScore = drawScore();
       }
       entry.score = static_cast<int16_t>(moveScore);
-      entry.reply = static_cast<int16_t>(nextLine[ply + 1]);
+      entry.reply = static_cast<int16_t>(lineSquares(nextLine[ply + 1]));
       unmakeMove(side, entry, undo);
     }
 
@@ -454,18 +460,20 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
       bestIndex = i;
       best = entry.score;
       if (best > alpha) alpha = best;
-      takeLine(line, nextLine, ply, entryMove(entry));
+      takeLine(line, nextLine, ply, lineMove(entry));
 
       if (ply == 1) {
         // The root keeps its best move first.
-        if (i > 0) {
+        if (i > firstMove) {
           const TreeEntry moved = moveTree[i];
-          std::memmove(&moveTree[1], &moveTree[0], sizeof(TreeEntry) * i);
-          moveTree[0] = moved;
-          bestIndex = 0;
+          std::memmove(&moveTree[firstMove + 1], &moveTree[firstMove],
+                       sizeof(TreeEntry) * static_cast<size_t>(i - firstMove));
+          moveTree[firstMove] = moved;
+          bestIndex = firstMove;
         }
         if (iterationDepth > 2)
-          searchReporter->newBestMove(best, line, best > beta ? '+' : best < alpha ? '-' : '&');
+          searchReporter->newBestMove(best, shownRootLine(line),
+                                      best > beta ? '+' : best < alpha ? '-' : '&');
         checkClock(CLOCK_SEARCH);
         if (!backgroundSearch && iterationDepth > 2 && best < alpha) {
           // Only a clock can lend time: with a fixed time per move there is none to lend.

@@ -37,6 +37,11 @@ const char* resultText = nullptr;
 Move predictedReply = 0x0C14;  // e2e3
 BookProbe bookProbe = nullptr;
 int32_t depthOneSearched = 0;
+int32_t multiPv = 1;
+int32_t lineInSearch = 1;
+int32_t searchSingleMove = 0;
+BestLine bestLines[MAX_MULTI_PV];
+int32_t bestLinesFound = 0;
 
 namespace {
 
@@ -47,6 +52,7 @@ constexpr int ORDERING_PLIES = 35;  // entries of rootLine and the killer tables
 // No line reaches past ply 34 and a table entry keeps depths up to 255: deeper iterations
 // would only inflate the depth bonus of the scores, past 16 bits in the end.
 constexpr int MAX_ITERATION_DEPTH = 255;
+constexpr int RECAPTURE_BONUS = 500;  // the generator's bonus for a capture on the last destination
 
 // The aspiration margins of the side the program plays.
 int lowerMargin() { return computerSide == WHITE ? WAwindow : BAwindow; }
@@ -54,7 +60,38 @@ int upperMargin() { return computerSide == WHITE ? WBwindow : BBwindow; }
 
 void lineToMateKillers() {
   for (int ply = 1; ply < ROOT_LINE_SIZE && ply < PLY_TABLE_SIZE && rootLine[ply] != 0; ++ply)
-    mateKiller[ply] = rootLine[ply];
+    mateKiller[ply] = lineSquares(rootLine[ply]);
+}
+
+// The root moves whose scores were final when the root search began: the search takes
+// their scores as they stand and finds no line for them.
+Move settledMoves[MOVE_TREE_SIZE];
+int settledCount = 0;
+
+void noteSettledRootMoves() {
+  settledCount = 0;
+  for (int i = plyStart[1]; i < plyStart[2]; ++i)
+    if (moveTree[i].flags & EXACT) settledMoves[settledCount++] = lineMove(moveTree[i]);
+}
+
+void keepLine(BestLine& kept, int score, const Move line[]) {
+  const Move* shown = shownRootLine(line);
+  kept.score = score;
+  int ply = 1;
+  for (; ply < ROOT_LINE_SIZE - 1 && shown[ply] != 0; ++ply) kept.moves[ply] = shown[ply];
+  kept.moves[ply] = 0;
+}
+
+void forgetBestLines() {
+  bestLinesFound = 0;
+  for (BestLine& line : bestLines) line.moves[1] = 0;
+}
+
+// The root moves the search may choose from (the others are passed over).
+int searchableRootMoves() {
+  int count = 0;
+  for (int i = plyStart[1]; i < plyStart[2]; ++i) count += moveTree[i].score != EXCLUDED_SCORE;
+  return count;
 }
 
 // Step 2: the time for this move, in centiseconds.
@@ -112,6 +149,19 @@ Square rootDestination(int side) {
   return gameLength > 0 ? moveTo(gameRecord[gameLength].move) : pieceSquares[side][0];
 }
 
+// The root's legality test makes each move and takes it back, and taking a move back
+// leaves its destination as the last one: every root capture is scored as a recapture
+// on the square it was just tested on. The generator's shortcut test leaves no
+// destination behind, so the bonus is added here. An en passant capture lands on an empty
+// square and has no capture terms to add to. Scores wrap at 16 bits as the generator's do.
+void orderRootCapturesAsTested() {
+  for (int i = plyStart[1]; i < plyStart[2]; ++i) {
+    TreeEntry& entry = moveTree[i];
+    if ((entry.flags & CAPTURE) && !(entry.flags & EN_PASSANT))
+      entry.score = static_cast<int16_t>(static_cast<uint16_t>(entry.score) + RECAPTURE_BONUS);
+  }
+}
+
 // Step 4: a fresh search of the position.
 void startFreshSearch(int side, int mode) {
   checkClock(CLOCK_RESTART);
@@ -132,12 +182,14 @@ void startFreshSearch(int side, int mode) {
     rootLine[ply] = 0;
     mateKiller[ply] = killer1[ply] = killer2[ply] = 0;
   }
+  forgetBestLines();
   rootAlpha = rootEvaluation - lowerMargin();
   rootBeta = rootEvaluation + upperMargin();
   rootRepetitions = 0;
   plyStart[1] = 0;
   generateLegalMoves(side, 1);
-  lastDestination = rootDestination(side);  // no recapture bonus at the root, but a square
+  orderRootCapturesAsTested();
+  lastDestination = rootDestination(side);
   searchReporter->rootMovesGenerated(side);
 
   bookHit = 0;
@@ -156,7 +208,7 @@ void startFreshSearch(int side, int mode) {
     moveTree[0] = TreeEntry{};
     settings.searchStopped = 1;
     rootScore = NO_MOVE_SCORE;
-  } else if (moves == 1) {
+  } else if (moves == 1 && !searchSingleMove) {
     settings.searchStopped = 1;
   }
   if (settings.searchStopped) rootRepetitions = scanRepetitions();
@@ -180,13 +232,50 @@ void searchRootOnce(int side, int alpha, int beta) {
   inNullSearch = 0;
   onPrincipalPath = 1;
   expectedScore[1] = expectedScore[2] = expectedRootScore;
+  noteSettledRootMoves();
   rootScore = search(side, 1, iterationDepth, 0, alpha, beta, rootLine, rootRepetitions, 0);
   lineToMateKillers();
+  keepLine(bestLines[0], rootScore, rootLine);
+  bestLinesFound = 1;
+}
+
+// The further best lines of the iteration, each the best among the root moves the earlier
+// lines leave: those stand first in the root list, so the search takes up the list behind
+// them, with the full window. A line cut short by a stop is not kept.
+void searchOtherLines(int side) {
+  const int lines = std::min<int>(multiPv, searchableRootMoves());
+  for (int number = 2; number <= lines && !settings.searchStopped; ++number) {
+    Move line[ROOT_LINE_SIZE] = {};
+    int repetitions = 0;
+    inNullSearch = 0;
+    onPrincipalPath = 1;
+    expectedScore[1] = expectedScore[2] = expectedRootScore;
+    plyStart[1] = number - 1;
+    lineInSearch = number;
+    noteSettledRootMoves();
+    const int score = search(side, 1, iterationDepth, 0, -FULL_WINDOW, FULL_WINDOW, line, repetitions, 0);
+    plyStart[1] = 0;
+    lineInSearch = 1;
+    if (settings.searchStopped) break;
+    keepLine(bestLines[number - 1], score, line);
+    bestLinesFound = number;
+  }
+  plyStart[1] = 0;
+  lineInSearch = 1;
+  // Each line was searched with a window of its own, so a later one may come out a little
+  // higher: they are shown by score, behind the line of the move the search chose.
+  for (int k = 2; k < bestLinesFound; ++k) {
+    const BestLine held = bestLines[k];
+    int j = k;
+    for (; j > 1 && bestLines[j - 1].score < held.score; --j) bestLines[j] = bestLines[j - 1];
+    bestLines[j] = held;
+  }
 }
 
 // Step 5: one iteration of the deepening, with its window research and time decisions.
 void iterate(int side) {
   ++iterationDepth;
+  deepestPly = 0;
   // A fresh search starts at depth 2: the scores of the legal-move generation stand for 1.
   if (iterationDepth == 1)
     plyLimit = iterationDepth + 5;
@@ -204,6 +293,7 @@ void iterate(int side) {
     ++failHighCount;
     if (!settings.searchStopped) searchRootOnce(side, -FULL_WINDOW, FULL_WINDOW);
   }
+  if (multiPv > 1 && !settings.searchStopped) searchOtherLines(side);
 
   if (!extensionGranted && iterationDepth < depth && iterationDepth < MAX_ITERATION_DEPTH) {
     // A falling score is worth another step of the clock.
@@ -223,7 +313,8 @@ void iterate(int side) {
 
   checkClock(CLOCK_SEARCH);
   // Another iteration takes about as long as all before it: stop past half the budget.
-  if ((moveTree[0].flags & EXACT) || rootRepetitions > 1 ||
+  const bool singleMove = plyStart[2] - plyStart[1] == 1;
+  if ((moveTree[0].flags & EXACT) || rootRepetitions > 1 || singleMove ||
       (iterationDepth >= 2 && timeControlActive &&
        4 * int64_t{elapsedTime} > 2 * int64_t{ResponseTime} + ExtraTime))
     settings.searchStopped = 1;
@@ -240,7 +331,9 @@ void iterate(int side) {
     rootBeta = rootScore + upperMargin();
     rootAlpha = (average < rootScore ? average : rootScore) - lowerMargin() - windowSlack;
   }
-  searchReporter->iterationFinished(rootScore, rootLine);
+  searchReporter->iterationFinished(rootScore, bestLines[0].moves);
+  for (int number = 2; number <= bestLinesFound; ++number)
+    searchReporter->otherLineFinished(number, bestLines[number - 1].score, bestLines[number - 1].moves);
 }
 
 void clearMoveTexts() {
@@ -268,6 +361,15 @@ bool startsNewCount(const TreeEntry& move) {
 }
 
 }  // namespace
+
+const Move* shownRootLine(const Move line[]) {
+  if (line[1] == 0 || line[2] != 0) return line;
+  const Move* settled = settledMoves;
+  if (std::find(settled, settled + settledCount, line[1]) == settled + settledCount) return line;
+  for (int k = 0; k < bestLinesFound; ++k)
+    if (bestLines[k].moves[1] == line[1]) return bestLines[k].moves;
+  return line;
+}
 
 void resetSearchStatistics() {
   tableStores = tableHits = tableCollisions = 0;
@@ -311,7 +413,7 @@ void chooseMove(int side, int mode) {
   }
 
   // 8.-9. The reply to expect, and the texts of the move.
-  if (!bookHit) predictedReply = rootLine[1] != 0 ? rootLine[2] : 0;
+  if (!bookHit) predictedReply = bestLines[0].moves[1] != 0 ? lineSquares(bestLines[0].moves[2]) : 0;
   moveToText(chosen.from, chosen.to, chosen.flags);
 
   // 10. Play the move, unless there is none or a draw already stands on the board. A third

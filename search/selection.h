@@ -24,6 +24,31 @@ extern Move predictedReply;  // the reply expected to the move chosen, 0 = none
 // starts at depth 2, the legal-move scores standing for depth 1.
 extern int32_t depthOneSearched;
 
+// Several best lines: the root searches the best move, then the best among the moves left,
+// and so on, multiPv lines in all (1: the best move only, the program's own way). A
+// protocol sets multiPv; lineInSearch (from 1) is the line the root search is finding.
+constexpr int MAX_MULTI_PV = 16;
+extern int32_t multiPv;
+extern int32_t lineInSearch;
+
+// 1: a root with a single legal move is searched one iteration, for the score and the line
+// a front end wants to show; 0 (the program's own way): that move is played at once.
+extern int32_t searchSingleMove;
+
+// The best lines of the last iteration as they are reported: bestLines[0] is the principal
+// variation, rootLine, the others (bestLinesFound in all) those of multiPv. A root move
+// whose score is final is not searched again, which leaves rootLine with that move alone:
+// its line is then the one it was found with.
+struct BestLine {
+  int32_t score;
+  Move moves[ROOT_LINE_SIZE];  // moves[1] on, ended by a 0
+};
+extern BestLine bestLines[MAX_MULTI_PV];
+extern int32_t bestLinesFound;
+// The line to report for a root search's line (line[1] on): the line itself, or the line
+// its first move was found with when the search left that move alone.
+const Move* shownRootLine(const Move line[]);
+
 // The opening book as the move selection asks it at the root: 1 when it chose a root move
 // for side (now first in the list), 0 when the search is to choose. Start-up installs the
 // book's probe; with none installed the book is never asked.

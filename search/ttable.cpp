@@ -210,3 +210,15 @@ int storeTable(int side, int score, int depth, int ply, int alpha, int beta, Mov
   ++tableStores;
   return 1;
 }
+
+int tableFullPermille() {
+  constexpr uint32_t SAMPLE = 1000;
+  const uint32_t sampled = ttableSize < SAMPLE ? ttableSize : SAMPLE;
+  uint32_t used = 0, looked = 0;
+  for (const TableEntry* table : transpositionTable) {
+    if (table == nullptr) continue;
+    for (uint32_t k = 0; k < sampled; ++k) used += table[k].check != 0 ? 1 : 0;
+    looked += sampled;
+  }
+  return looked == 0 ? 0 : static_cast<int>(used * 1000 / looked);
+}

@@ -97,3 +97,7 @@ void setMemoryProbe(uint64_t (*probe)());
 void clearTable(int mode);  // 0: empty both tables; otherwise age them
 int probeTable(int side, int depth, int ply, int& alpha, int& beta, int& score);
 int storeTable(int side, int score, int depth, int ply, int alpha, int beta, Move move);
+
+// How full the tables are, per mille: the share of used slots among the first thousand of
+// each side's table (a sample: the slots are filled in no particular order).
+int tableFullPermille();

@@ -54,6 +54,7 @@ struct Options {
   int contempt = 0;
   bool randomPlay = false;
   bool positionFile = true;
+  int multiPv = 1;
 };
 Options options;
 
@@ -105,7 +106,7 @@ bool readNumber(const std::string& text, int64_t low, int64_t high, int64_t& val
 // ---- Moves ---------------------------------------------------------------------------------
 
 int promotionPiece(char letter) {
-  switch (letter) {
+  switch (std::tolower(static_cast<unsigned char>(letter))) {
     case 'q': return QUEEN;
     case 'r': return ROOK;
     case 'b': return BISHOP;
@@ -114,8 +115,8 @@ int promotionPiece(char letter) {
   }
 }
 
-// The move of a UCI text (e2e4, e7e8q) as from << 8 | to with the promotion piece << 16;
-// -1 when the text names no move.
+// The move of a UCI text (e2e4, e7e8q, also e7e8Q) as from << 8 | to with the promotion
+// piece << 16, the form of a line move; -1 when the text names no move.
 int64_t parseMoveText(const std::string& text) {
   if (text.size() != 4 && text.size() != 5) return -1;
   for (int i = 0; i < 4; i += 2)
@@ -190,16 +191,17 @@ bool buildPosition(const std::string& fen, const std::vector<std::string>& moves
   return true;
 }
 
-// The promotion a line move makes, found on a scratch board that follows the line: the
-// search keeps only the squares of the moves behind the first, and a pawn reaching the
-// last rank is taken to become a queen.
+// The texts of a line's moves, on a scratch board that follows the line. A line move
+// names the piece it promotes to, except one the tables supplied, which know only the
+// squares: a pawn that reaches the last rank in such a move is taken to become a queen.
 class LineBoard {
  public:
   LineBoard() { std::copy(std::begin(pieceAt), std::end(pieceAt), pieces_); }
   std::string play(Move move) {
     const int from = moveFrom(move), to = moveTo(move);
     int promoted = NO_PIECE;
-    if (pieces_[from] == PAWN && (rankOf(to) == 0 || rankOf(to) == 7)) promoted = QUEEN;
+    if (pieces_[from] == PAWN && (rankOf(to) == 0 || rankOf(to) == 7))
+      promoted = linePromotion(move) != NO_PIECE ? linePromotion(move) : QUEEN;
     pieces_[to] = promoted != NO_PIECE ? promoted : pieces_[from];
     pieces_[from] = NO_PIECE;
     return uciMoveText(from, to, promoted);
@@ -212,8 +214,10 @@ class LineBoard {
 bool isLegalFor(int side, Move move) {
   TreeEntry found{};
   const int from = moveFrom(move), to = moveTo(move);
-  const bool promotes = pieceAt[from] == PAWN && (rankOf(to) == 0 || rankOf(to) == 7);
-  return findLegalMove(side, int64_t{promotes ? QUEEN : NO_PIECE} << 16 | (move & 0x3f3f), found);
+  int promoted = NO_PIECE;
+  if (pieceAt[from] == PAWN && (rankOf(to) == 0 || rankOf(to) == 7))
+    promoted = linePromotion(move) != NO_PIECE ? linePromotion(move) : QUEEN;
+  return findLegalMove(side, int64_t{promoted} << 16 | lineSquares(move), found);
 }
 
 // ---- The reporter --------------------------------------------------------------------------
@@ -228,30 +232,48 @@ class UciReporter final : public SearchReporter {
   void kingMissing() override { infoString("the position has not one king a side"); }
   void moveBudget(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
   void backgroundBudget(int32_t) override {}
-  void searchStarted(int) override { installInterruptHandler(); }
+  void searchStarted(int) override {
+    installInterruptHandler();
+    lastInfoTime_ = 0;
+    rootMove_ = 0;
+  }
   void budgetExtended(int32_t, int32_t, int32_t, int32_t) override {}
   void budgetRenewed(int32_t, int32_t) override {}
   void failLowBudget(int32_t, int32_t) override {}
   void rootMovesGenerated(int) override { excludeRootMoves(); }
   void newBestMove(int score, const Move line[], char marker) override {
-    printInfo(score, line, marker == '+' ? " lowerbound" : marker == '-' ? " upperbound" : "");
+    printInfo(lineInSearch, score, line, marker == '+' ? " lowerbound" : marker == '-' ? " upperbound" : "");
     applyNodeLimit();
   }
   void iterationFinished(int score, const Move line[]) override {
-    printInfo(score, line, "");
+    printInfo(1, score, line, "");
     applyNodeLimit();
   }
+  void otherLineFinished(int number, int score, const Move line[]) override {
+    printInfo(number, score, line, "");
+  }
+  void rootMoveStarted(Move move, int number) override {
+    rootMove_ = move;
+    rootMoveNumber_ = number;
+    reportProgress();
+  }
+  void clockChecked() override { reportProgress(); }
   void moveChosen() override {}
   void resigned(int) override { infoString("the game record is full"); }
 
-  // The answer to a go: the move of moveTree[0] (none when the side has no legal move),
-  // and the reply expected when it was played and the reply is legal.
-  void bestMove(bool played, Move reply) {
+  // The answer to a go: the move of moveTree[0], and the reply expected to it (a line move,
+  // or 0 for none) when that is legal. Without a legal move the root is mated or
+  // stalemated: its score comes first, then no move.
+  void bestMove(Move reply) {
     const TreeEntry& best = moveTree[0];
-    std::string text = "0000";
-    if (best.from != best.to)
-      text = uciMoveText(best.from, best.to, (best.flags & PROMOTE) ? best.flags & PROMOTE_PIECE : 0);
-    if (played && reply != 0 && isLegalFor(uciSide ^ 1, reply)) {
+    if (best.from == best.to) {
+      const bool mated = squareAttacked(pieceSquares[uciSide][0], uciSide ^ 1);
+      std::printf("info depth 0 score %s\n", mated ? "mate 0" : "cp 0");
+      std::fputs("bestmove 0000\n", stdout);
+      return;
+    }
+    const std::string text = uciMoveText(best.from, best.to, (best.flags & PROMOTE) ? best.flags & PROMOTE_PIECE : 0);
+    if (reply != 0 && isLegalFor(uciSide ^ 1, reply)) {
       LineBoard board;
       std::printf("bestmove %s ponder %s\n", text.c_str(), board.play(reply).c_str());
     } else {
@@ -260,21 +282,48 @@ class UciReporter final : public SearchReporter {
   }
 
  private:
-  static void printInfo(int score, const Move line[], const char* bound) {
+  // Milliseconds and nodes per second of the search so far, from elapsedTime.
+  static int64_t milliseconds() { return int64_t{elapsedTime} * 10; }
+  static int64_t nodesPerSecond() {
+    return elapsedTime > 0 ? int64_t{nodeCount} * 100 / elapsedTime : 0;
+  }
+  // Plies of the longest line looked at in this iteration.
+  static int selectiveDepth() { return deepestPly > 1 ? deepestPly - 1 : 0; }
+
+  // One info line, written whole: the front end reads it at once.
+  void printInfo(int number, int score, const Move line[], const char* bound) {
     checkClock(CLOCK_REFRESH);
-    const int64_t milliseconds = int64_t{elapsedTime} * 10;
-    const int64_t perSecond = elapsedTime > 0 ? int64_t{nodeCount} * 100 / elapsedTime : 0;
+    char head[256];
     char scoreText[32];
     if (score > MATE_SCORE_LIMIT || score < -MATE_SCORE_LIMIT)
       std::snprintf(scoreText, sizeof scoreText, "mate %d", mateInMoves(score));
     else
       std::snprintf(scoreText, sizeof scoreText, "cp %d", score);
-    std::printf("info depth %d score %s%s nodes %lu nps %lld time %lld pv", iterationDepth,
-                scoreText, bound, static_cast<unsigned long>(nodeCount),
-                static_cast<long long>(perSecond), static_cast<long long>(milliseconds));
+    char lineNumber[24] = "";
+    if (multiPv > 1) std::snprintf(lineNumber, sizeof lineNumber, " multipv %d", number);
+    std::snprintf(head, sizeof head, "info depth %d seldepth %d%s score %s%s nodes %lu nps %lld hashfull %d time %lld pv",
+                  iterationDepth, selectiveDepth(), lineNumber, scoreText, bound,
+                  static_cast<unsigned long>(nodeCount), static_cast<long long>(nodesPerSecond()),
+                  tableFullPermille(), static_cast<long long>(milliseconds()));
+    std::string text = head;
     LineBoard board;
-    for (int i = 1; i < LINE_SIZE && line[i] != 0; ++i) std::printf(" %s", board.play(line[i]).c_str());
-    std::fputs("\n", stdout);
+    for (int i = 1; i < LINE_SIZE && line[i] != 0; ++i) text += " " + board.play(line[i]);
+    text += "\n";
+    std::fputs(text.c_str(), stdout);
+    lastInfoTime_ = elapsedTime;
+  }
+  // A front end shows that the search goes on: once a second without another info line,
+  // the root move being searched and the counts.
+  void reportProgress() {
+    if (rootMove_ == 0 || elapsedTime - lastInfoTime_ < PROGRESS_INTERVAL) return;
+    std::printf("info depth %d seldepth %d nodes %lu nps %lld hashfull %d time %lld currmove %s "
+                "currmovenumber %d\n",
+                iterationDepth, selectiveDepth(), static_cast<unsigned long>(nodeCount),
+                static_cast<long long>(nodesPerSecond()), tableFullPermille(),
+                static_cast<long long>(milliseconds()),
+                uciMoveText(moveFrom(rootMove_), moveTo(rootMove_), linePromotion(rootMove_)).c_str(),
+                rootMoveNumber_);
+    lastInfoTime_ = elapsedTime;
   }
   static void applyNodeLimit() {
     if (nodeLimit != 0 && nodeCount >= nodeLimit) settings.searchStopped = 1;
@@ -288,9 +337,23 @@ class UciReporter final : public SearchReporter {
       if (!asked) entry.score = EXCLUDED_SCORE;
     }
   }
+
+  static constexpr int32_t PROGRESS_INTERVAL = 100;  // centiseconds
+  int32_t lastInfoTime_ = 0;  // elapsedTime at the last info line of this search
+  Move rootMove_ = 0;  // the root move being searched (a line move), 0 before the first
+  int rootMoveNumber_ = 0;
 };
 
 UciReporter uciReporter;
+
+// The reply the principal variation expects to the best move, as a line move (with its
+// promotion); squares: the reply as move selection predicted it, 0 for none. A reply the
+// line does not name (one from the book) is the squares alone.
+Move expectedReply(Move squares) {
+  const Move* line = bestLines[0].moves;
+  const bool lineOfBest = lineSquares(line[1]) == makeMoveCode(moveTree[0].from, moveTree[0].to);
+  return lineOfBest && squares != 0 && lineSquares(line[2]) == squares ? line[2] : squares;
+}
 
 // ---- Commands ------------------------------------------------------------------------------
 
@@ -306,6 +369,7 @@ void handshake() {
               MAX_CONTEMPT);
   std::fputs("option name Random type check default false\n", stdout);
   std::fputs("option name Position File type check default true\n", stdout);
+  std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_MULTI_PV);
   std::fputs("uciok\n", stdout);
 }
 
@@ -352,6 +416,9 @@ void setOption(const std::vector<std::string>& words) {
     options.contempt = static_cast<int>(number);
   } else if (key == "random" && readSwitch(value, flag)) {
     options.randomPlay = flag;
+  } else if (key == "multipv" && readNumber(value, INT32_MIN, INT32_MAX, number) && number >= 1 &&
+             number <= MAX_MULTI_PV) {
+    options.multiPv = static_cast<int>(number);
   } else if (key == "position file" && readSwitch(value, flag)) {
     options.positionFile = flag;
     if (!flag) closePositionFile();
@@ -475,6 +542,7 @@ void applyOptions() {
   contempt = static_cast<int16_t>(options.contempt);
   randomMode = options.randomPlay ? RANDOM_AMPLITUDE : 0;
   if (!options.ownBook) bookMissesLeft = 0;
+  multiPv = options.multiPv;
 }
 
 // Waits for the end of an infinite search or of pondering: isready is answered, stop and
@@ -519,7 +587,15 @@ void startGo(const std::vector<std::string>& words) {
   opponentSide = side ^ 1;
   applyOptions();
   const int32_t bookMisses = bookMissesLeft;
-  searchMoves = go.searchMoves;
+  // Only the legal moves of a searchmoves list restrict the search; a list without one
+  // restricts nothing.
+  searchMoves.clear();
+  for (const Move move : go.searchMoves) {
+    TreeEntry found{};
+    if (findLegalMove(side, move, found)) searchMoves.push_back(move);
+  }
+  if (searchMoves.empty() && !go.searchMoves.empty())
+    infoString("searchmoves names no legal move: all moves are searched");
   if (!searchMoves.empty()) bookMissesLeft = 0;  // the book knows nothing of the restriction
   // After the go the book is consulted as before it, unless the restriction kept it out.
   auto endGo = [bookMisses] {
@@ -540,15 +616,16 @@ void startGo(const std::vector<std::string>& words) {
       chooseMove(side, CHOOSE_PLAY);
     } else {
       // Stopped: the best move so far, nothing played.
+      const Move* line = bestLines[0].moves;
       const Move reply =
-          rootLine[1] == makeMoveCode(moveTree[0].from, moveTree[0].to) ? rootLine[2] : 0;
+          lineSquares(line[1]) == makeMoveCode(moveTree[0].from, moveTree[0].to) ? line[2] : 0;
       TreeEntry best = moveTree[0];
       if (best.from != best.to && reply != 0) {
         const UndoInfo undo = makeMove(side, best);
-        uciReporter.bestMove(true, reply);
+        uciReporter.bestMove(reply);
         unmakeMove(side, best, undo);
       } else {
-        uciReporter.bestMove(false, 0);
+        uciReporter.bestMove(0);
       }
       iterationDepth = 0;
       endGo();
@@ -558,7 +635,7 @@ void startGo(const std::vector<std::string>& words) {
     chooseMove(side, CHOOSE_PLAY);
     if (go.infinite) waitForStop(false);
   }
-  uciReporter.bestMove(gameLength > lengthBefore, predictedReply);
+  uciReporter.bestMove(gameLength > lengthBefore ? expectedReply(predictedReply) : 0);
   endGo();
 }
 
@@ -625,6 +702,7 @@ void runUciSession(bool handshakePending) {
   quitAsked = false;
   pendingLine.clear();
   searchReporter = &uciReporter;
+  searchSingleMove = 1;
   setWaitingLineFilter(answerWhileThinking);
   if (handshakePending) runUciCommand("uci");
   std::string line;
@@ -641,6 +719,8 @@ void runUciSession(bool handshakePending) {
   searchReporter = &consoleSearchReporter();
   depthOneSearched = exactTimePerMove = 0;
   nodeLimit = 0;
+  multiPv = 1;
+  searchSingleMove = 0;
 }
 
 void runUci(bool handshakePending) {

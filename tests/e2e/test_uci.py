@@ -14,8 +14,14 @@ import unittest  # noqa: E402
 from test_play import Rules, name  # noqa: E402
 
 BESTMOVE = re.compile(r"^bestmove (\S+)(?: ponder (\S+))?$")
-INFO = re.compile(r"^info depth (\d+) score (cp -?\d+|mate -?\d+)(?: lowerbound| upperbound)? "
-                  r"nodes (\d+) nps (\d+) time (\d+) pv( [a-h][1-8][a-h][1-8][qrbn]?)+$")
+INFO = re.compile(r"^info depth (?P<depth>\d+) seldepth (?P<seldepth>\d+)(?: multipv (?P<multipv>\d+))? "
+                  r"score (?P<score>cp -?\d+|mate -?\d+)(?: (?P<bound>lowerbound|upperbound))? "
+                  r"nodes (?P<nodes>\d+) nps (?P<nps>\d+) hashfull (?P<hashfull>\d+) time (?P<time>\d+) "
+                  r"pv(?P<pv>( [a-h][1-8][a-h][1-8][qrbn]?)+)$")
+# Once a second without another info line, the root move being searched.
+PROGRESS = re.compile(r"^info depth (?P<depth>\d+) seldepth (?P<seldepth>\d+) nodes (?P<nodes>\d+) "
+                      r"nps (?P<nps>\d+) hashfull (?P<hashfull>\d+) time (?P<time>\d+) "
+                      r"currmove (?P<currmove>[a-h][1-8][a-h][1-8][qrbn]?) currmovenumber (?P<number>\d+)$")
 PATIENCE = 60  # seconds any answer may take on a busy machine
 
 
@@ -43,6 +49,45 @@ def legal_texts(moves):
     for move in moves:
         play_uci(rules, move)
     return rules
+
+
+def rules_from_fen(fen):
+    """The rules keeper set up from a FEN (the move counters are not needed)."""
+    rules = Rules()
+    fields = fen.split()
+    rules.board = [None] * 64
+    for row, text in enumerate(fields[0].split("/")):
+        file = 0
+        for c in text:
+            if c.isdigit():
+                file += int(c)
+            else:
+                rules.board[(7 - row) * 8 + file] = ("w" if c.isupper() else "b", c.lower())
+                file += 1
+    rules.side = fields[1]
+    rules.castling = set(fields[2]) - {"-"}
+    rules.ep = None if fields[3] == "-" else "abcdefgh".index(fields[3][0]) + 8 * (int(fields[3][1]) - 1)
+    rules.seen = {}
+    rules.remember()
+    return rules
+
+
+def replay(fen, moves):
+    """The rules keeper after the moves from the FEN; AssertionError at an illegal one."""
+    rules = rules_from_fen(fen)
+    for move in moves:
+        play_uci(rules, move)
+    return rules
+
+
+def score_value(text):
+    """A score of an info line as one number: mates beyond every centipawn score, nearer
+    mates further out."""
+    kind, value = text.split()
+    value = int(value)
+    if kind == "cp":
+        return value
+    return 100000 - value if value > 0 else -100000 - value
 
 
 class Uci(Engine):
@@ -183,13 +228,13 @@ class Go(unittest.TestCase):
         self.engine.send("go depth 5")
         best = self.engine.best()
         self.legal_best(best)
-        depths = [int(INFO.match(l).group(1)) for l in self.engine.lines if INFO.match(l)]
+        depths = [int(INFO.match(l).group("depth")) for l in self.engine.lines if INFO.match(l)]
         self.assertEqual(max(depths), 5)
 
     def test_nodes_stop_the_search_near_the_count(self):
         self.engine.send("go nodes 3000")
         self.legal_best(self.engine.best())
-        counts = [int(INFO.match(l).group(3)) for l in self.engine.lines if INFO.match(l)]
+        counts = [int(INFO.match(l).group("nodes")) for l in self.engine.lines if INFO.match(l)]
         # The count is looked at when the root finds a new best move and after each
         # iteration: the search ends with the first of them at or past it (the end of the
         # iteration cut short is reported too).
@@ -245,11 +290,11 @@ class Go(unittest.TestCase):
         self.engine.expect(lambda l: l.startswith("info depth"), timeout=PATIENCE)
         self.engine.send("isready")
         self.engine.expect("readyok", timeout=PATIENCE)
-        depth_then = max(int(INFO.match(l).group(1)) for l in self.engine.lines if INFO.match(l))
+        depth_then = max(int(INFO.match(l).group("depth")) for l in self.engine.lines if INFO.match(l))
         deadline = time.time() + PATIENCE
         while time.time() < deadline:
             self.engine.read_for(0.5)
-            depths = [int(INFO.match(l).group(1)) for l in self.engine.lines if INFO.match(l)]
+            depths = [int(INFO.match(l).group("depth")) for l in self.engine.lines if INFO.match(l)]
             if max(depths) > depth_then + 1:
                 break
         self.assertGreater(max(depths), depth_then + 1, "the search stopped at isready")
@@ -283,6 +328,251 @@ class Go(unittest.TestCase):
         self.engine.send("stop")
         best = self.engine.best(timeout=PATIENCE)
         self.assertIn(best.group(1), uci_moves(legal_texts(moves)))
+
+
+class Reports(unittest.TestCase):
+    """What the info lines and the bestmove tell a front end: scores from the side to move,
+    mates with their whole line, bounds, promotions, the fields of a line, the progress of a
+    long search, and several best lines."""
+
+    def setUp(self):
+        self.engine = Uci()
+        self.engine.send("setoption name OwnBook value false")
+
+    def tearDown(self):
+        self.engine.release()
+
+    def search(self, fen, go):
+        """Searches the position in a fresh game; returns its info lines and the bestmove."""
+        self.engine.send("ucinewgame")
+        self.engine.send("position fen " + fen)
+        start = len(self.engine.lines)
+        self.engine.send(go)
+        best = self.engine.best()
+        infos = [INFO.match(l) for l in self.engine.lines[start:] if INFO.match(l)]
+        return self.engine.lines[start:], infos, best
+
+    def assert_pv_legal(self, fen, info):
+        return replay(fen, info.group("pv").split())
+
+    def test_scores_are_the_side_to_move_s(self):
+        cases = (("4k3/pp6/8/8/8/8/3Q2PP/4K3 w - - 0 1", 1), ("4k3/pp1q4/8/8/8/8/6PP/4K3 b - - 0 1", 1),
+                 ("4k3/pp1q4/8/8/8/8/6PP/4K3 w - - 0 1", -1), ("4k3/pp6/8/8/8/8/3Q2PP/4K3 b - - 0 1", -1))
+        for fen, sign in cases:
+            _, infos, _ = self.search(fen, "go depth 4")
+            score = infos[-1].group("score")
+            self.assertTrue(score.startswith("cp "), fen)
+            self.assertGreater(sign * score_value(score), 500, fen)
+
+    def test_mates_are_counted_in_moves_for_the_side_that_mates(self):
+        cases = (
+            ("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "mate 1", 1),
+            ("2r3k1/5ppp/8/8/8/8/3R1PPP/3R2K1 w - - 0 1", "mate 2", 3),
+            ("8/3p4/4R3/8/8/7k/5K2/8 w - - 0 1", "mate 4", 7),  # the line outlives its re-search
+            ("7k/8/6K1/8/8/8/8/1R5n b - - 0 1", "mate -1", 2),  # every move is mated
+            ("k7/2K5/8/8/8/8/8/1R6 b - - 0 1", "mate -1", 2),  # the only move is mated
+        )
+        for fen, score, length in cases:
+            _, infos, best = self.search(fen, "go depth 10")
+            final = infos[-1]
+            self.assertEqual(final.group("score"), score, fen)
+            line = final.group("pv").split()
+            self.assertEqual(len(line), length, fen)
+            rules = replay(fen, line)
+            self.assertTrue(rules.in_check() and not rules.legal_moves(), fen + ": the line ends in mate")
+            self.assertEqual(best.group(1), line[0], fen)
+            self.assertEqual(best.group(2), line[1] if length > 1 else None, fen)
+
+    def test_a_root_without_a_move_is_scored_before_bestmove_0000(self):
+        for fen, score in (("k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", "mate 0"), ("k7/8/1Q6/8/8/8/8/7K b - - 0 1", "cp 0")):
+            lines, _, best = self.search(fen, "go depth 3")
+            self.assertEqual(best.group(0), "bestmove 0000", fen)
+            self.assertEqual(lines[-2], "info depth 0 score " + score, fen)
+
+    def test_a_bound_lies_beyond_the_score_the_window_was_set_around(self):
+        # A search that fails high reports a lower bound above the score of the depth before,
+        # one that fails low an upper bound below it.
+        seen = set()
+        for fen in ("8/2P5/8/8/3r4/8/2K5/k7 w - - 0 1", "7k/8/6K1/8/8/8/8/nR6 b - - 0 1"):
+            _, infos, _ = self.search(fen, "go depth 6")
+            final = {}
+            for info in infos:
+                depth, bound = int(info.group("depth")), info.group("bound")
+                value = score_value(info.group("score"))
+                if bound and depth - 1 in final:
+                    seen.add(bound)
+                    if bound == "lowerbound":
+                        self.assertGreater(value, final[depth - 1], info.group(0))
+                    else:
+                        self.assertLess(value, final[depth - 1], info.group(0))
+                elif not bound:
+                    final[depth] = value
+        self.assertEqual(seen, {"lowerbound", "upperbound"})
+
+    def test_promotions_are_named_as_played(self):
+        # Only the rook wins here (a queen stalemates): the move and every line name the piece.
+        fen = "8/2P5/8/8/3r4/8/2K5/k7 w - - 0 1"
+        _, infos, best = self.search(fen, "go depth 8")
+        self.assertEqual(best.group(1), "c7c8r")
+        for info in infos:
+            self.assert_pv_legal(fen, info)
+        self.assertEqual(infos[-1].group("pv").split()[0], "c7c8r")
+        # A promotion further down the line: Black queens after any white move.
+        fen = "8/8/8/8/8/1K6/p7/1k6 w - - 0 1"
+        _, infos, _ = self.search(fen, "go depth 4")
+        for info in infos:
+            self.assert_pv_legal(fen, info)
+        self.assertIn("a2a1q", infos[-1].group("pv").split()[1:])
+
+    def test_info_lines_carry_the_selective_depth_and_the_table_s_fill(self):
+        fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"
+        _, infos, _ = self.search(fen, "go depth 7")
+        for info in infos:
+            self.assertGreaterEqual(int(info.group("seldepth")), 1)
+            self.assertLessEqual(int(info.group("hashfull")), 1000)
+        fills = [int(i.group("hashfull")) for i in infos]
+        self.assertEqual(fills, sorted(fills))
+        self.assertGreater(fills[-1], fills[0])
+        self.assertGreater(max(int(i.group("seldepth")) for i in infos), 7)
+        self.engine.send("setoption name Clear Hash")
+        _, infos, _ = self.search(fen, "go depth 2")
+        self.assertLess(int(infos[0].group("hashfull")), fills[-1])
+
+    def test_a_long_search_tells_its_root_move_about_once_a_second(self):
+        moves = "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6".split()
+        self.engine.send("position startpos moves " + " ".join(moves))
+        start = len(self.engine.lines)
+        self.engine.send("go infinite")
+        self.engine.read_for(6)
+        self.engine.send("stop")
+        best = self.engine.best()
+        legal = uci_moves(legal_texts(moves))
+        self.assertIn(best.group(1), legal)
+        times, progress = [], []
+        for line in self.engine.lines[start:]:
+            info, step = INFO.match(line), PROGRESS.match(line)
+            if step:
+                progress.append(int(step.group("time")))
+                self.assertIn(step.group("currmove"), legal)
+                self.assertIn(int(step.group("number")), range(1, len(legal) + 1))
+            if info or step:
+                times.append(int((info or step).group("time")))
+        self.assertGreaterEqual(len(progress), 2, "no currmove lines in a search of six seconds")
+        # The times the program reports: a second between currmove lines at least, no more
+        # than two between any two lines while the search runs.
+        self.assertTrue(all(b - a >= 1000 for a, b in zip(progress, progress[1:])), progress)
+        self.assertTrue(all(b - a <= 2000 for a, b in zip(times, times[1:])), times)
+
+    def test_several_best_lines(self):
+        moves = ["e2e4", "e7e5", "g1f3"]
+        self.engine.send("setoption name MultiPV value 3")
+        self.engine.send("position startpos moves " + " ".join(moves))
+        start = len(self.engine.lines)
+        self.engine.send("go depth 5")
+        best = self.engine.best()
+        infos = [INFO.match(l) for l in self.engine.lines[start:] if INFO.match(l)]
+        rules = legal_texts(moves)
+        for depth in range(2, 6):
+            # The last three lines of each depth, 1 to 3: three different legal first moves.
+            last = {}
+            for info in infos:
+                if int(info.group("depth")) == depth:
+                    last[int(info.group("multipv"))] = info
+            self.assertEqual(sorted(last), [1, 2, 3], depth)
+            firsts = [last[k].group("pv").split()[0] for k in (1, 2, 3)]
+            self.assertEqual(len(set(firsts)), 3, firsts)
+            for k in (1, 2, 3):
+                self.assertIn(firsts[k - 1], uci_moves(rules))
+                play_line = legal_texts(moves)
+                for move in last[k].group("pv").split():
+                    play_uci(play_line, move)
+            self.assertGreaterEqual(score_value(last[2].group("score")), score_value(last[3].group("score")))
+        self.assertEqual(best.group(1), last[1].group("pv").split()[0])
+        # More lines asked for than there are moves: one a move.
+        self.engine.send("setoption name MultiPV value 16")
+        lines, infos, _ = self.search("k7/8/2K5/8/8/8/8/7R b - - 0 1", "go depth 3")
+        self.assertEqual({int(i.group("multipv")) for i in infos}, {1, 2})
+        for value in ("0", "17", "-1", "two"):
+            self.engine.send("setoption name MultiPV value " + value)
+            self.engine.expect("info string option refused: MultiPV = " + value, timeout=PATIENCE)
+
+    def test_one_best_line_searches_as_the_program_always_has(self):
+        # The root captures of this position are ordered as recaptures on the square each
+        # was tested on; the count pins that order and the search with a single line.
+        fen = "2b3kr/2Q5/3p4/1p4bp/PPn1K3/8/3B1qp1/4R3 b - - 0 28"
+        counts = []
+        for lines in ("1", "3", "1"):
+            self.engine.send("setoption name MultiPV value " + lines)
+            _, infos, best = self.search(fen, "go depth 5")
+            first = [i for i in infos if i.group("multipv") in (None, "1")]
+            counts.append(int(first[-1].group("nodes")))
+            self.assertEqual(best.group(1), "c8f5")
+            self.assertEqual(first[-1].group("multipv"), None if lines == "1" else "1")
+        self.assertEqual(counts[0], 274394)
+        self.assertEqual(counts[2], counts[0])
+        self.assertGreater(counts[1], counts[0])
+
+    def test_ponderhit_goes_on_thinking(self):
+        moves = ["e2e4", "e7e5", "g1f3", "b8c6"]
+        self.engine.send("position startpos moves " + " ".join(moves))
+        self.engine.send("go ponder depth 30")
+        self.engine.expect(lambda l: l.startswith("info depth"), timeout=PATIENCE)
+        self.engine.send("ponderhit")
+        later = self.engine.read_for(2)
+        self.assertFalse(any(l.startswith("bestmove") for l in later), later)
+        self.engine.send("stop")
+        self.assertIn(self.engine.best().group(1), uci_moves(legal_texts(moves)))
+
+    def test_quit_ends_an_infinite_search(self):
+        self.engine.send("position startpos")
+        self.engine.send("go infinite")
+        self.engine.expect(lambda l: l.startswith("info depth"), timeout=PATIENCE)
+        self.engine.send("quit")
+        deadline = time.time() + PATIENCE
+        while self.engine.proc.poll() is None and time.time() < deadline:
+            self.engine.read_for(0.2)
+        self.assertEqual(self.engine.proc.poll(), 0, "the program is still thinking after quit")
+
+
+class Input(unittest.TestCase):
+    def test_upper_case_promotion_letters_are_taken(self):
+        engine = Uci()
+        try:
+            moves = "e2e4 d7d5 e4d5 g8f6 f1b5 c7c6 d5c6 b8d7 c6b7 a7a6 b7a8Q".split()
+            engine.send("position startpos moves " + " ".join(moves))
+            engine.send("go depth 3 searchmoves d8c7")
+            self.assertEqual(engine.best().group(1), "d8c7")
+            rules = legal_texts([m.lower() for m in moves])
+            self.assertEqual(rules.board[56], ("w", "q"))
+            self.assertFalse(any(l.startswith("info string") for l in engine.lines), engine.lines)
+        finally:
+            engine.release()
+
+    def test_searchmoves_without_a_legal_move_searches_every_move(self):
+        engine = Uci()
+        try:
+            engine.send("setoption name OwnBook value false")
+            engine.send("position startpos moves e2e4")
+            engine.send("go depth 4 searchmoves e2e4 a1a1")
+            engine.expect("info string searchmoves names no legal move: all moves are searched", timeout=PATIENCE)
+            self.assertIn(engine.best().group(1), uci_moves(legal_texts(["e2e4"])))
+        finally:
+            engine.release()
+
+    def test_faulty_fens_are_refused_with_the_reason(self):
+        engine = Uci()
+        try:
+            for fen in ("", "8/8/8/8/8/8/8/8 w - - 0 1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",
+                        "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                        "rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",
+                        "4k3/8/8/8/8/8/8/R3K2r b - - 0 1", "P3k3/8/8/8/8/8/8/4K3 w - - 0 1"):
+                engine.send("position fen " + fen)
+                engine.expect(lambda l: l.startswith("info string position refused: "), timeout=PATIENCE)
+                engine.send("go depth 2")
+                self.assertEqual(engine.best().group(1), "0000", fen)
+        finally:
+            engine.release()
 
 
 class BadInput(unittest.TestCase):

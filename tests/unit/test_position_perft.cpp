@@ -344,6 +344,33 @@ TEST_F(Perft, LegalShortcutAroundChecksAndPins) {
   }
 }
 
+// Positions no game reaches: the side not to move can take the enemy king. That capture
+// goes through the real move maker, after which the generator tests the moves of the
+// pieces still to come one by one, and a piece on a line with its own king must be tested.
+// Here the rook takes the king before the pinned knight's turn comes, with the pin on
+// each kind of line; the knight has no legal move.
+TEST_F(Perft, MoveByMoveTestsHoldEveryPinAfterTheKingIsTaken) {
+  const struct {
+    const char* fen;
+    int moves;  // of White
+  } cases[] = {
+      {"7k/8/8/b7/8/8/3N3R/4K3 b - - 0 1", 14},  // a5-e1, the falling diagonal
+      {"7k/8/8/6b1/8/8/3N3R/2K5 b - - 0 1", 14},  // g5-c1, the rising diagonal
+      {"4r2k/8/8/8/8/8/4N2R/4K3 b - - 0 1", 13},  // e8-e1, the file
+      {"7k/8/8/8/8/8/8/r2NK2R b - - 0 1", 13},  // a1-e1, the rank
+  };
+  for (const auto& c : cases) {
+    setupAtRoot(c.fen);
+    std::memset(history, 0, sizeof history);
+    int nodes = 0;
+    compareLegalBelow(WHITE, 1, 1, nodes);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(plyStart[2] - plyStart[1], c.moves) << c.fen;
+    for (int i = plyStart[1]; i < plyStart[2]; i++)
+      EXPECT_NE(pieceAt[moveTree[i].from], KNIGHT) << c.fen << " knight to " << moveTree[i].to;
+  }
+}
+
 // ---- The tool ----
 
 struct ToolRun {

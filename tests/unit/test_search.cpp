@@ -496,6 +496,57 @@ TEST_F(SearchTest, ExcludedRootMoveIsNeverSearched) {
   EXPECT_NE(rootLine[1], code("d1d8"));
 }
 
+// The root's legality test makes and takes back every move, which leaves each capture
+// scored as a recapture on the square it was tested on: 500 more than the generator gives
+// it, for captures (promotions with capture too) but not for en passant, which lands on an
+// empty square. The book is the first to see the root list, so a probe looks at it there.
+TEST_F(SearchTest, RootCapturesAreOrderedAsTestedRecaptures) {
+  static int checked;
+  static int captures;
+  checked = captures = 0;
+  const BookProbe previous = bookProbe;
+  bookProbe = [](int side) {
+    const Square destination = lastDestination;
+    lastDestination = -1;  // as the root list was generated
+    plyStart[2] = plyStart[3] = plyStart[2];
+    generateLegalMoves(side, 2);
+    lastDestination = destination;
+    EXPECT_EQ(plyStart[3] - plyStart[2], plyStart[2] - plyStart[1]);
+    for (int i = plyStart[1]; i < plyStart[2]; ++i) {
+      const TreeEntry& root = moveTree[i];
+      for (int j = plyStart[2]; j < plyStart[3]; ++j) {
+        const TreeEntry& plain = moveTree[j];
+        if (plain.from != root.from || plain.to != root.to || plain.flags != root.flags) continue;
+        const bool recapture = (root.flags & CAPTURE) && !(root.flags & EN_PASSANT);
+        EXPECT_EQ(root.score, static_cast<int16_t>(plain.score + (recapture ? 500 : 0)))
+            << root.from << "-" << root.to << " flags " << root.flags;
+        ++checked;
+        captures += recapture;
+      }
+    }
+    return 0;
+  };
+  // Captures by pawn, rook and king, a capture that promotes, quiet promotions, castling
+  // and an en passant capture.
+  const int side = setUp("r3k3/1P6/8/3pP3/7n/8/8/3nK2R w K d6 0 1", 2);
+  settings.bookAllowed = 1;
+  bookMissesLeft = 1;
+  thinkAt(side, CHOOSE_PLAY);
+  iterationDepth = 0;
+  bookProbe = previous;
+  EXPECT_EQ(checked, 20);
+  EXPECT_EQ(captures, 4 + 1 + 1);  // b7xa8 four ways, Rh1xh4, Ke1xd1
+}
+
+// The root capture order decides this search: with the recapture bonus on every root
+// capture, c8f5 (the quiet mating move) is tried after far fewer nodes.
+TEST_F(SearchTest, RootCaptureOrderPinnedByItsNodeCount) {
+  const int side = setUp("2b3kr/2Q5/3p4/1p4bp/PPn1K3/8/3B1qp1/4R3 b - - 0 28", 5);
+  thinkAt(side, CHOOSE_PLAY);
+  iterationDepth = 0;
+  EXPECT_EQ(nodeCount, 287472u);
+}
+
 TEST_F(SearchTest, RootFailLowLendsTimeOnlyFromAClock) {
   struct Case {
     int clock, timeOnClock, responseTime, addTime, atDepth;

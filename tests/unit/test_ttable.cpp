@@ -464,4 +464,19 @@ TEST_F(TableSizeTest, SpareEntriesCoverTheLongestProbeWhateverTheChain) {
   }
 }
 
+// How full the table is: the share of used slots among the first thousand of each table.
+TEST_F(TableTest, FillIsCountedPerMilleFromTheFirstSlotsOfBothTables) {
+  EXPECT_EQ(tableFullPermille(), 0);
+  for (uint32_t k = 0; k < 500; ++k) slot(WHITE, k).check = 1;
+  EXPECT_EQ(tableFullPermille(), 250);
+  for (uint32_t k = 0; k < 1000; ++k) slot(BLACK, k).check = 1;
+  EXPECT_EQ(tableFullPermille(), 750);
+  slot(WHITE, 1000).check = 1;  // beyond the sample
+  EXPECT_EQ(tableFullPermille(), 750);
+  ASSERT_EQ(storeTable(WHITE, 37, 4, 3, -100, 100, E2E4), 1);  // at 1000, beyond it too
+  EXPECT_EQ(tableFullPermille(), 750);
+  clearTable(0);
+  EXPECT_EQ(tableFullPermille(), 0);
+}
+
 }  // namespace
