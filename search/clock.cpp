@@ -300,6 +300,14 @@ int32_t clockNow() {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(systemMilliseconds() / 10)));
 }
 
+int64_t elapsedMilliseconds() {
+  if (testClock == nullptr && intervalStartKnown && clockStart == intervalStartCs) {
+    const int64_t milliseconds = systemMilliseconds() - intervalStartMs;
+    return milliseconds < 0 ? 0 : milliseconds;
+  }
+  return int64_t{elapsedTime} * 10;
+}
+
 void checkClock(int mode) {
   // Thinking on the opponent's time waits for the opponent: once the input has ended none
   // can come, and the program goes on to end as at quit.

@@ -79,6 +79,9 @@ int32_t clockNow();
 void setTestClock(int32_t (*source)());
 
 void checkClock(int mode);
+// The time since the clock last started an interval, in milliseconds (elapsedTime's
+// centiseconds times ten when the interval began elsewhere or the test clock runs).
+int64_t elapsedMilliseconds();
 void startTimeControlPeriod();
 void readTimeControl(const char* text);
 void setOwnClock(const char* text);

@@ -282,10 +282,11 @@ class UciReporter final : public SearchReporter {
   }
 
  private:
-  // Milliseconds and nodes per second of the search so far, from elapsedTime.
-  static int64_t milliseconds() { return int64_t{elapsedTime} * 10; }
+  // Milliseconds and nodes per second of the search so far.
+  static int64_t milliseconds() { return elapsedMilliseconds(); }
   static int64_t nodesPerSecond() {
-    return elapsedTime > 0 ? int64_t{nodeCount} * 100 / elapsedTime : 0;
+    const int64_t ms = milliseconds();
+    return ms > 0 ? int64_t{nodeCount} * 1000 / ms : 0;
   }
   // Plies of the longest line looked at in this iteration.
   static int selectiveDepth() { return deepestPly > 1 ? deepestPly - 1 : 0; }

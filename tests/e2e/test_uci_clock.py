@@ -68,6 +68,13 @@ class UciClock(unittest.TestCase):
         times = [int(info.group(3)) for info in infos]
         self.assertTrue(any(t % 1000 != 0 for t in times), times)
         self.assertLessEqual(max(times), took * 1000 + 50)
+        # The rate is the nodes over that same time (a whole-second clock once gave
+        # "time 1000 nps 1922737" for 255 ms at 7.5 M/s).
+        for line in self.engine.lines:
+            found = re.match(r"^info depth \d+ .*?nodes (\d+) nps (\d+) .*?time (\d+)", line)
+            if found and int(found.group(3)) >= 50:
+                nodes, nps, ms = map(int, found.groups())
+                self.assertAlmostEqual(nps, nodes * 1000 // ms, delta=nps // 100 + 1, msg=line)
 
     def test_a_go_without_the_clock_of_the_side_to_move_searches_a_second(self):
         # White is to move in each.
