@@ -47,6 +47,7 @@ constexpr FormatUse FORMAT_USES[] = {
     {210, "siis"}, {211, "sii"}, {212, "si"}, {213, "sii"}, {218, "sii"},
     // Transposition table size.
     // PGN files.
+    {260, "ss"}, {266, "sii"},
     // Installation, usage and books.
     // Clock and time commands.
     // UCI.

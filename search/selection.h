@@ -20,6 +20,13 @@ extern int32_t extensionGranted;  // set by the search's "New Response" rule, re
 extern int32_t sideToMove;  // the side whose turn it is
 extern const char* resultText;  // how the game ended, a catalogue text; nullptr when none
 extern Move predictedReply;  // the reply expected to the move chosen, 0 = none
+// The side the program resigned for (its game record full) and the record's length then;
+// side NEUTRAL before any resignation. Set with gameOver, read by the game records.
+struct Resignation {
+  int32_t side = NEUTRAL;
+  int32_t length = -1;
+};
+extern Resignation resignation;
 
 // The opening book as the move selection asks it at the root: 1 when it chose a root move
 // for side (now first in the list), 0 when the search is to choose. Start-up installs the

@@ -14,6 +14,7 @@
 
 #include "eval/evaluate.h"
 #include "position/board.h"
+#include "position/fen.h"
 #include "position/hashing.h"
 #include "position/types.h"
 #include "search/clock.h"
@@ -250,7 +251,8 @@ bool readHeader(FILE* file, SavedGame& game, int& lineNumber) {
   if (first.atEnd()) return false;
   game.computerSide = first.here() == 'c' ? BLACK : WHITE;
   for (int i = 2; i < 5; ++i) first.skipWord();
-  if (!first.readInt(game.lastIrreversible, 0, MAX_SAVED_MOVES)) return false;
+  // Below 1 in a game set up with a half-move clock and no irreversible move since.
+  if (!first.readInt(game.lastIrreversible, -MAX_HALF_MOVE_CLOCK, MAX_SAVED_MOVES)) return false;
   first.skipWord();
   first.skipWord();
   if (!first.readInt(game.epSquare, -1, 63)) return false;
@@ -474,8 +476,9 @@ int checkMoves(SavedGame& game) {
     if (key != entry.prevHashKey || check != entry.prevHashCheck) return i;
   }
 
-  // A game record starts with lastIrreversible 1; each irreversible move moves it on.
-  int32_t last = 1;
+  // A game record starts with lastIrreversible 1, or with the count its set-up position
+  // brought, which stands until the first irreversible move; each irreversible move moves it on.
+  int32_t last = game.lastIrreversible < 1 ? game.lastIrreversible : 1;
   for (int i = 1; i <= game.length; ++i) {
     game.moves[i].prevIrreversible = static_cast<int16_t>(last);
     if (irreversible[i]) last = i;

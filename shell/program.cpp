@@ -26,6 +26,7 @@
 #include "base/catalogue.h"
 #include "shell/commands.h"
 #include "shell/output.h"
+#include "shell/pgn.h"
 #include "base/datafolder.h"
 #include "base/settings.h"
 #include "shell/uci.h"
@@ -102,6 +103,7 @@ bool firstGameDone = false;
 }  // namespace
 
 int32_t firstMover = WHITE;
+int32_t firstMoveNumber = 1;
 
 int sideOnMove() { return firstMover ^ (gameLength & 1); }
 
@@ -378,6 +380,8 @@ void startNewGame() {
   opponentSide = WHITE;
   computerSide = BLACK;
   firstMover = WHITE;
+  firstMoveNumber = 1;
+  forgetLoadedGame();
 
   if (!firstGameDone) buildHashCodes(1);
 
