@@ -281,9 +281,8 @@ Ending endingOf(int sideToMoveNow, const PositionSnapshot& game, const std::vect
     return whiteToMove ? Ending{"0-1", "White resigns"} : Ending{"1-0", "Black resigns"};
   if (settings.gameOver || (last > 0 && (game.record[last].flags & DRAW))) return {"1/2-1/2", drawReason(seen)};
   // What the file said of a game loaded, while it stands where it was loaded.
-  if (loadedGame.active && loadedGame.length == last && loadedGame.key == game.hashKey &&
-      loadedGame.check == game.hashCheck)
-    return {loadedGame.result, ""};
+  const bool asLoaded = loadedGame.key == game.hashKey && loadedGame.check == game.hashCheck;
+  if (loadedGame.active && loadedGame.length == last && asLoaded) return {loadedGame.result, ""};
   return {};
 }
 
@@ -520,8 +519,9 @@ class Lexer {
         continue;
       } else if (c == '[') {
         if (depth_ > 0) return fault();
+        const int opened = line_;
         Token tag;
-        if (!readTag(tag)) return fault();
+        if (!readTag(tag)) return Token{TokenKind::Fault, "", "", opened};
         return tag;
       } else if (c == '*') {
         if (depth_ == 0) return Token{TokenKind::Result, "", "*", line_};

@@ -144,7 +144,10 @@ class PgnTest : public GameTest {
     timeControlActive = 1;
     tcPeriods = 1;
     tcMoves[0] = 40, tcMinutes[0] = 5, tcSeconds[0] = 0, tcIncrement[0] = 0;
-    settings.forceMode = 0, settings.computerPlaysBoth = 0, settings.gameOver = 0, settings.kingCaptured = 0;
+    settings.forceMode = 0;
+    settings.computerPlaysBoth = 0;
+    settings.gameOver = 0;
+    settings.kingCaptured = 0;
   }
 
   // Saves the game in play as the only game of game.pgn and returns the file.
@@ -611,6 +614,9 @@ TEST_F(PgnTest, ThePlayersAreWhoPlayedAndALoadedGameKeepsItsTags) {
   loaded("[White \"Doe, J.\"]\n[Event \"Old\"]\n\n1. e4 *\n");
   playMoves(setupForUser("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"), {"e2e4"});
   EXPECT_EQ(tagOf(saved(), "Event"), "Casual game");
+  // Control characters do not go into a tag.
+  loaded("[Site \"Be\trn\x01\x7f\"]\n\n1. e4 *\n");
+  EXPECT_EQ(tagOf(saved(), "Site"), "Bern");
 }
 
 TEST_F(PgnTest, TheTimeControlIsWrittenInSeconds) {
@@ -685,7 +691,7 @@ TEST_F(PgnTest, TheImportFormatReadsAsDatabasesWriteIt) {
   const std::vector<const char*> passant = {"e2e4", "g8f6", "e4e5", "d7d5", "e5d6", "c7d6"};
   const std::vector<Case> cases = {
       {"[Event \"With \\\"quotes\\\" and a \\\\ backslash\"]\n[Site \"?\"]\n[Result \"1-0\"]\n\n"
-       "{A comment before the moves, over\ntwo lines; with (brackets) in it} 1.e4 $1 e5!? 2 Nf3 ; rest of line\n"
+       "{A comment before the moves, over\n[two] lines; with (brackets) in it} 1.e4 $1 e5!? 2 Nf3 ; rest of line\n"
        "Nc6 (2... d6 3. d4 (3. Bc4 {nested} Be7) exd4) 3. Bb5 a6 1-0\n",
        START, ruy},
       // An escape line, a byte-order mark, CRLF line ends.
@@ -872,6 +878,8 @@ TEST_F(PgnTest, AGameThatDoesNotReadSaysWhereAndLoadsNothing) {
       {tags + "1. e4 (1. d4 [Event \"x\"]) *\n", "game.pgn",
        "Error (file): game.pgn, game 1, line 4: this is no PGN; nothing was loaded\n"},
       {"[Event e]\n1. e4 *\n", "game.pgn", "Error (file): game.pgn, game 1, line 1: this is no PGN; nothing was loaded\n"},
+      {"[Event \"e\"\n\n1. e4 *\n", "game.pgn", "Error (file): game.pgn, game 1, line 1: this is no PGN; nothing was loaded\n"},
+      {"[Event \"e\n\n1. e4 *\n", "game.pgn", "Error (file): game.pgn, game 1, line 1: this is no PGN; nothing was loaded\n"},
       {tags + "1. e4 \x01 *\n", "game.pgn", "Error (file): game.pgn, game 1, line 4: this is no PGN; nothing was loaded\n"},
       {"\xEF\xBB" "1. e4 *\n", "game.pgn", "Error (file): game.pgn, game 1, line 1: this is no PGN; nothing was loaded\n"},
       {"1. e4 *\n", "game.pgn:2", "Error (file): game.pgn holds no game 2\n"},
@@ -905,12 +913,22 @@ TEST_F(PgnTest, AFileThatCannotBeReadIsNamedWithTheReason) {
   EXPECT_EQ(printedBy([] { loadGameFrom("folder.pgn"); }),
             "Error (file): folder.pgn cannot be read: it is a directory\n");
   rmdir("folder.pgn");
-  if (geteuid() != 0) {  // the superuser reads every file
-    writeFile("locked.pgn", "1. d4 *\n");
-    chmod("locked.pgn", 0);
-    EXPECT_EQ(printedBy([] { loadGameFrom("locked.pgn"); }),
-              "Error (file): locked.pgn cannot be read: reading it is not permitted\n");
-  }
+  // A file the user may not read; the superuser reads every file, so a test run as the
+  // superuser tries it as nobody, in a child process.
+  writeFile("locked.pgn", "1. d4 *\n");
+  chmod("locked.pgn", 0);
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);
+        const std::string said = printedBy([] { loadGameFrom("locked.pgn"); });
+        std::fprintf(stderr, "%s", said.c_str());
+        std::_Exit(said == "Error (file): locked.pgn cannot be read: reading it is not permitted\n" ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  std::remove("locked.pgn");
+  // A name the system refuses to open.
+  const std::string name = std::string(300, 'n') + ".pgn";
+  EXPECT_EQ(printedBy([&] { loadGameFrom(name.c_str()); }), "Error (file): " + name + " cannot be read: it cannot be opened\n");
   EXPECT_TRUE(PlayedGame::take() == before);
 }
 
