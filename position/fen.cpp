@@ -223,8 +223,9 @@ bool setupFromFen(const std::string& fen, int& sideToMoveOut, std::string& error
       return false;
     }
   }
-  const int halfMoves = fieldCount > 4 ? std::min(std::stoi(fields[4]), MAX_HALF_MOVE_CLOCK) : 0;
-  const int moveNumber = fieldCount > 5 ? std::max(std::stoi(fields[5]), 1) : 1;
+  int halfMoves = 0, moveNumber = 1;
+  if (fieldCount > 4) halfMoves = std::min(std::stoi(fields[4]), MAX_HALF_MOVE_CLOCK);
+  if (fieldCount > 5) moveNumber = std::max(std::stoi(fields[5]), 1);
 
   ensureTables();
   BoardSnapshot saved;
@@ -265,12 +266,21 @@ bool setupFromFen(const std::string& fen, int& sideToMoveOut, std::string& error
   gameLength = 0;
   // The fifty-move count is gameLength - lastIrreversible; a clock of 0 starts as a new
   // game does.
-  lastIrreversible = halfMoves > 0 ? -halfMoves : 1;
+  lastIrreversible = lastIrreversibleFor(halfMoves);
   std::memset(repetitionCount, 0, sizeof repetitionCount);
   std::memset(squareScore, 0, sizeof squareScore);
   sideToMoveOut = side;
   if (moveNumberOut != nullptr) *moveNumberOut = moveNumber;
   error.clear();
+  return true;
+}
+
+bool readFenCounters(const std::string& afterSide, int& halfMoves, int& moveNumber) {
+  std::string fields[7];
+  const int fieldCount = splitFields(afterSide, fields);
+  if (fieldCount < 4 || !isCounter(fields[2]) || !isCounter(fields[3])) return false;
+  halfMoves = std::min(std::stoi(fields[2]), MAX_HALF_MOVE_CLOCK);
+  moveNumber = std::max(std::stoi(fields[3]), 1);
   return true;
 }
 

@@ -1,11 +1,21 @@
 #pragma once
 // Positions as FEN text, the Forsyth-Edwards Notation: set up from it, written out as it.
 
+#include <cstdint>
 #include <string>
 
 // The largest half-move clock a FEN sets up: counts beyond it say no more about the
 // fifty-move rule, and the game record keeps the count in 16 bits.
 constexpr int MAX_HALF_MOVE_CLOCK = 9999;
+
+// The lastIrreversible that makes the fifty-move count of a position at gameLength 0 the
+// given half-move clock; a clock of 0 starts as a new game does.
+constexpr int32_t lastIrreversibleFor(int halfMoves) { return halfMoves > 0 ? -halfMoves : 1; }
+
+// The move counters of a FEN's last fields, read from what follows its side field
+// ("KQkq - 12 40"): true with both when castling, en passant and two numbers are there.
+// The clock is held to MAX_HALF_MOVE_CLOCK, a move number 0 counts as 1.
+bool readFenCounters(const std::string& afterSide, int& halfMoves, int& moveNumber);
 
 // Sets the board from a FEN string (placement and side required; castling, en passant
 // and the two counters optional). Castling rights become movedCount: 0 on the king and

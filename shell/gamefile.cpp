@@ -592,6 +592,7 @@ struct SavedPosition {
   int32_t pieceAt[64];
   int32_t colorAt[64];
   int32_t computerSide = BLACK;
+  int halfMoves = 0, moveNumber = 1;  // from a line that goes on as a FEN does
 };
 
 // FEN placement from rank 8 down, ranks separated by '/' or a blank, then 'w' or 'b'.
@@ -627,6 +628,7 @@ bool parsePlacement(const char* line, SavedPosition& position) {
     position.computerSide = WHITE;
   else
     return false;
+  readFenCounters(at + 1, position.halfMoves, position.moveNumber);
   return true;
 }
 
@@ -751,6 +753,8 @@ void loadPositionFrom(const char* name) {
   computerSide = position.computerSide;
   opponentSide = position.computerSide ^ 1;
   firstMover = position.computerSide;  // the colour letter names the side to move, as in FEN
+  firstMoveNumber = position.moveNumber;
+  lastIrreversible = lastIrreversibleFor(position.halfMoves);
   xwndw = 50;
   finishLoading(-1);
 }

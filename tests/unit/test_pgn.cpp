@@ -498,6 +498,16 @@ TEST_F(PgnTest, ASetUpGameKeepsItsCountersAndMoveNumbers) {
   EXPECT_EQ(movetextOf(saved()), "60. Ra2 Kd7 61. Ra3 Kd6 62. Ra4 Kd5 63. Ra1 Kd6 *");
   takeBackMove();
   EXPECT_FALSE(fiftyMovesBehind());
+  // A game file keeps the count too (the move number is not part of its format).
+  const int32_t count = fiftyMoveCount();
+  const std::vector<int> moves = PlayedGame::take().moves;
+  ASSERT_TRUE(saveGameAs("setup.gam"));
+  newGame();
+  loadGameFrom("setup.gam");
+  EXPECT_EQ(fiftyMoveCount(), count);
+  EXPECT_EQ(PlayedGame::take().moves, moves);
+  playMoves(WHITE, {"a1a2"});
+  EXPECT_TRUE(fiftyMovesBehind());
 
   // Played on from a set-up position with White to move.
   const char* fen = "r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq d6 3 12";
