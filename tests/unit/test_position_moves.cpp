@@ -571,17 +571,12 @@ TEST_F(Generation, FenCountersAndEnPassantSquaresNoPawnCanUse) {
 
   // Castling is no pawn move and no capture: the count goes on behind it.
   setupAtRoot("4k3/8/8/8/8/8/8/R3K3 w Q - 99 80");
-  makeMove(WHITE, *[] {
-    generateLegalMoves(WHITE, 2);
-    return moveOfPly(2, "e1c1");
-  }());
+  makeMove(WHITE, entryOf("e1c1", CASTLE));
   EXPECT_TRUE(fiftyMovesBehind());
   EXPECT_EQ(positionToFen(BLACK, 80), "4k3/8/8/8/8/8/8/2KR4 b - - 100 80");
   setupAtRoot("r3k3/8/8/8/8/8/8/R3K3 w Qq - 10 1");
-  generateLegalMoves(WHITE, 2);
-  makeMove(WHITE, *moveOfPly(2, "e1c1"));
-  generateLegalMoves(BLACK, 2);
-  makeMove(BLACK, *moveOfPly(2, "e8c8"));
+  makeMove(WHITE, entryOf("e1c1", CASTLE));
+  makeMove(BLACK, entryOf("e8c8", CASTLE));
   EXPECT_EQ(positionToFen(WHITE), "2kr4/8/8/8/8/8/8/2KR4 w - - 12 2");
 
   // Black moving first: the number goes up after White's move.
