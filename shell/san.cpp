@@ -55,7 +55,8 @@ bool readSan(std::string text, SanParts& parts) {
     while (!text.empty() && std::strchr("+#!?", text.back()) != nullptr) text.pop_back();
   };
   dropMarks();
-  if (text.size() > 4 && text.compare(text.size() - 4, 4, "e.p.") == 0) text.resize(text.size() - 4);
+  const size_t passant = text.rfind("e.p.");
+  if (passant != std::string::npos && passant + 4 == text.size()) text.resize(passant);
   dropMarks();
   std::string castling;
   for (char c : text) castling += (c == '0' || c == 'o') ? 'O' : c;

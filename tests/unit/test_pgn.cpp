@@ -270,7 +270,7 @@ TEST_F(PgnTest, MoveTextsReadInEveryUsualFormAndRefuseWhatIsNotOneMove) {
       {queens, "d8d5", 1, "d8d5"},   {queens, "Qh8d4", 0, nullptr},
       {corner, "R8h5", 1, "h8h5"},   {corner, "Rh8h5", 1, "h8h5"}, {corner, "h8h5", 1, "h8h5"},
       {corner, "Rhh5", 2, nullptr},  {corner, "R1h3", 1, "h1h3"},
-      {passant, "exf6", 1, "e5f6"},  {passant, "exf6e.p.", 1, "e5f6"}, {passant, "exf6e.p.+", 1, "e5f6"},
+      {passant, "exf6", 1, "e5f6"},  {passant, "exf6e.p.", 1, "e5f6"}, {passant, "exf6e.p.+", 1, "e5f6"}, {passant, "exf6!e.p.", 1, "e5f6"},
       {passant, "e5f6", 1, "e5f6"},  {passant, "exd6", 0, nullptr},
   };
   for (const Case& c : cases) {
@@ -363,6 +363,10 @@ TEST_F(PgnTest, TheResultIsTheGamesTrueResult) {
   playMoves(WHITE, {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"});
   settings.gameOver = 1;
   EXPECT_EQ(movetextOf(saved()), "1. Nf3 Nf6 2. Ng1 Ng8 3. Nf3 Nf6 4. Ng1 Ng8 {Draw by repetition} 1/2-1/2");
+  takeBackMove();
+  takeBackMove();
+  settings.gameOver = 1;
+  EXPECT_EQ(movetextOf(saved()), "1. Nf3 Nf6 2. Ng1 Ng8 3. Nf3 Nf6 1/2-1/2");  // twice is no repetition yet
   settings.gameOver = 0;
   setUpGame("4k3/8/8/8/8/8/4P3/R3K3 w Q - 99 80");
   playMoves(WHITE, {"a1a7"});
@@ -830,6 +834,10 @@ TEST_F(PgnTest, GamesAreAppendedAndChosenByTheirNumber) {
   playMoves(WHITE, {"g1f3"});
   ASSERT_TRUE(saveGameAs("other.pgn"));
   EXPECT_NE(readFile("other.pgn").find("1. c4 *\n\n[Event"), std::string::npos);
+  // One that ends with its blank line already gets no second one.
+  writeFile("blank.pgn", "[Event \"x\"]\n\n1. c4 *\n\n");
+  ASSERT_TRUE(saveGameAs("blank.pgn"));
+  EXPECT_NE(readFile("blank.pgn").find("1. c4 *\n\n[Event"), std::string::npos) << readFile("blank.pgn");
 
   const std::string three = file + "\n1. c4 c5 *\n";  // a third game without tags
   struct Case {
