@@ -33,6 +33,6 @@ bool readFenCounters(const std::string& afterSide, int& halfMoves, int& moveNumb
 bool setupFromFen(const std::string& fen, int& sideToMoveOut, std::string& error, int* moveNumberOut = nullptr);
 
 // The FEN of the current position with the given side to move. Castling rights come
-// from movedCount; the half-move clock from gameLength - lastIrreversible, the full-move
-// number from gameLength, counted on from the number of the record's first move.
+// from movedCount; the half-move clock is the fifty-move count, the full-move number
+// counts on from the number of the record's first move.
 std::string positionToFen(int sideToMove, int firstMoveNumber = 1);
