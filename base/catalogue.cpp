@@ -48,6 +48,7 @@ constexpr FormatUse FORMAT_USES[] = {
     // Transposition table size.
     {240, "iii"}, {241, "iiiii"}, {242, ""}, {244, "iis"},
     // PGN files.
+    {260, "ss"}, {266, "sii"},
     // Installation, usage and books.
     {290, "s"}, {291, ""}, {292, "ss"}, {293, "s"}, {294, "s"}, {295, ""}, {296, ""}, {297, ""},
     {298, ""}, {299, ""}, {307, ""}, {308, ""}, {309, ""}, {300, "si"}, {301, "s"}, {302, "s"}, {303, "i"}, {304, "sl"},

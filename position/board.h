@@ -66,9 +66,19 @@ inline constexpr auto& gameRecord = positionState.gameRecord;
 inline constexpr auto& gameLength = positionState.gameLength;
 inline constexpr auto& lastIrreversible = positionState.lastIrreversible;
 
+// The half-moves since the last capture or pawn move. Castling ends the repetition scan
+// (it moves lastIrreversible on) but not this count, which goes on behind it.
+inline int32_t fiftyMoveCount() {
+  int32_t start = lastIrreversible;
+  while (start >= 1 && start <= gameLength && (gameRecord[start].flags & CASTLE) &&
+         gameRecord[start].prevIrreversible < start)
+    start = gameRecord[start].prevIrreversible;
+  return gameLength - start;
+}
+
 // A hundred half-moves without a capture or a pawn move lie behind the position: the
 // fifty-move rule.
-inline bool fiftyMovesBehind() { return gameLength - lastIrreversible > 99; }
+inline bool fiftyMovesBehind() { return fiftyMoveCount() > 99; }
 
 inline constexpr auto& repetitionCount = positionState.repetitionCount;
 void clearRepetitionCounts();

@@ -1,5 +1,6 @@
 #include "position/fen.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "position/board.h"
@@ -96,7 +97,7 @@ void ensureTables() {
 
 }  // namespace
 
-bool setupFromFen(const std::string& fen, int& sideToMoveOut, std::string& error) {
+bool setupFromFen(const std::string& fen, int& sideToMoveOut, std::string& error, int* moveNumberOut) {
   std::string fields[7];
   const int fieldCount = splitFields(fen, fields);
   if (fieldCount < 2 || fieldCount > 6) {
@@ -202,15 +203,18 @@ bool setupFromFen(const std::string& fen, int& sideToMoveOut, std::string& error
       return false;
     }
     enPassant = (epField[1] - '1') * 8 + (epField[0] - 'a');
-    // The square passed by the double step of the side that just moved.
+    // The square passed by the double step of the side that just moved. A square that
+    // follows no such step is one no pawn can take on: it is read over, not refused.
     const int forward = side == WHITE ? -8 : 8;  // from the square toward the pawn
     const int passedRank = side == WHITE ? 5 : 2;
-    const int pawn = enPassant + forward;
-    const int origin = enPassant - forward;
-    if ((enPassant >> 3) != passedRank || board[enPassant] != NO_PIECE || board[origin] != NO_PIECE ||
-        board[pawn] != PAWN || colours[pawn] != (side ^ 1)) {
-      error = "the en passant square does not follow a double step of the side that just moved";
-      return false;
+    if ((enPassant >> 3) != passedRank) {
+      enPassant = -1;
+    } else {
+      const int pawn = enPassant + forward;
+      const int origin = enPassant - forward;
+      if (board[enPassant] != NO_PIECE || board[origin] != NO_PIECE || board[pawn] != PAWN ||
+          colours[pawn] != (side ^ 1))
+        enPassant = -1;
     }
   }
   for (int k = 4; k < fieldCount; k++) {
@@ -219,6 +223,9 @@ bool setupFromFen(const std::string& fen, int& sideToMoveOut, std::string& error
       return false;
     }
   }
+  int halfMoves = 0, moveNumber = 1;
+  if (fieldCount > 4) halfMoves = std::min(std::stoi(fields[4]), MAX_HALF_MOVE_CLOCK);
+  if (fieldCount > 5) moveNumber = std::max(std::stoi(fields[5]), 1);
 
   ensureTables();
   BoardSnapshot saved;
@@ -257,15 +264,27 @@ bool setupFromFen(const std::string& fen, int& sideToMoveOut, std::string& error
   epSquare = enPassant;
   castled[WHITE] = castled[BLACK] = 0;
   gameLength = 0;
-  lastIrreversible = 1;
+  // The fifty-move count is gameLength - lastIrreversible; a clock of 0 starts as a new
+  // game does.
+  lastIrreversible = lastIrreversibleFor(halfMoves);
   std::memset(repetitionCount, 0, sizeof repetitionCount);
   std::memset(squareScore, 0, sizeof squareScore);
   sideToMoveOut = side;
+  if (moveNumberOut != nullptr) *moveNumberOut = moveNumber;
   error.clear();
   return true;
 }
 
-std::string positionToFen(int sideToMove) {
+bool readFenCounters(const std::string& afterSide, int& halfMoves, int& moveNumber) {
+  std::string fields[7];
+  const int fieldCount = splitFields(afterSide, fields);
+  if (fieldCount < 4 || !isCounter(fields[2]) || !isCounter(fields[3])) return false;
+  halfMoves = std::min(std::stoi(fields[2]), MAX_HALF_MOVE_CLOCK);
+  moveNumber = std::max(std::stoi(fields[3]), 1);
+  return true;
+}
+
+std::string positionToFen(int sideToMove, int firstMoveNumber) {
   std::string text;
   for (int rank = 7; rank >= 0; rank--) {
     int empty = 0;
@@ -307,8 +326,9 @@ std::string positionToFen(int sideToMove) {
     text += '-';
   }
   // The position keeps no move counters of its own: count from the game record.
-  const int sinceIrreversible = gameLength - lastIrreversible;
+  const int sinceIrreversible = fiftyMoveCount();
   text += ' ' + std::to_string(sinceIrreversible > 0 ? sinceIrreversible : 0);
-  text += ' ' + std::to_string(1 + gameLength / 2);
+  const int firstMover = sideToMove ^ (gameLength & 1);
+  text += ' ' + std::to_string(firstMoveNumber + (gameLength + (firstMover == BLACK ? 1 : 0)) / 2);
   return text;
 }

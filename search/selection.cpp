@@ -35,6 +35,7 @@ int32_t extensionGranted = 0;
 int32_t sideToMove = WHITE;
 const char* resultText = nullptr;
 Move predictedReply = 0x0C14;  // e2e3
+Resignation resignation;
 BookProbe bookProbe = nullptr;
 int32_t depthOneSearched = 0;
 int32_t multiPv = 1;
@@ -403,6 +404,7 @@ void chooseMove(int side, int mode) {
 
   // 6. A background search only prepares the next move.
   if (mode == CHOOSE_BACKGROUND) return;
+  resignation = Resignation{};
 
   // 7. Positions without a move.
   TreeEntry& chosen = moveTree[0];
@@ -437,7 +439,7 @@ void chooseMove(int side, int mode) {
       chosen.flags |= DRAW_FLAGS;
       resultText = message(58);
     }
-    if (resigns) settings.gameOver = 1;
+    if (resigns) settings.gameOver = 1, resignation = {side, gameLength};
   } else {
     makeMove(side, chosen);
     played = true;

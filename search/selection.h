@@ -48,6 +48,13 @@ extern int32_t bestLinesFound;
 // The line to report for a root search's line (line[1] on): the line itself, or the line
 // its first move was found with when the search left that move alone.
 const Move* shownRootLine(const Move line[]);
+// The side the program resigned for (its game record full) and the record's length then;
+// side NEUTRAL before any resignation. Set with gameOver, read by the game records.
+struct Resignation {
+  int32_t side = NEUTRAL;
+  int32_t length = -1;
+};
+extern Resignation resignation;
 
 // The opening book as the move selection asks it at the root: 1 when it chose a root move
 // for side (now first in the list), 0 when the search is to choose. Start-up installs the

@@ -14,6 +14,7 @@
 
 #include "eval/evaluate.h"
 #include "position/board.h"
+#include "position/fen.h"
 #include "position/hashing.h"
 #include "position/types.h"
 #include "search/clock.h"
@@ -265,7 +266,8 @@ bool readHeader(FILE* file, SavedGame& game, int& lineNumber) {
   if (first.atEnd()) return false;
   game.computerSide = first.here() == 'c' ? BLACK : WHITE;
   for (int i = 2; i < 5; ++i) first.skipWord();
-  if (!first.readInt(game.lastIrreversible, 0, MAX_SAVED_MOVES)) return false;
+  // Below 1 in a game set up with a half-move clock and no irreversible move since.
+  if (!first.readInt(game.lastIrreversible, -MAX_HALF_MOVE_CLOCK, MAX_SAVED_MOVES)) return false;
   first.skipWord();
   first.skipWord();
   if (!first.readInt(game.epSquare, -1, 63)) return false;
@@ -489,8 +491,9 @@ int checkMoves(SavedGame& game) {
     if (key != entry.prevHashKey || check != entry.prevHashCheck) return i;
   }
 
-  // A game record starts with lastIrreversible 1; each irreversible move moves it on.
-  int32_t last = 1;
+  // A game record starts with lastIrreversible 1, or with the count its set-up position
+  // brought, which stands until the first irreversible move; each irreversible move moves it on.
+  int32_t last = game.lastIrreversible < 1 ? game.lastIrreversible : 1;
   for (int i = 1; i <= game.length; ++i) {
     game.moves[i].prevIrreversible = static_cast<int16_t>(last);
     if (irreversible[i]) last = i;
@@ -604,6 +607,7 @@ struct SavedPosition {
   int32_t pieceAt[64];
   int32_t colorAt[64];
   int32_t computerSide = BLACK;
+  int halfMoves = 0, moveNumber = 1;  // from a line that goes on as a FEN does
 };
 
 // FEN placement from rank 8 down, ranks separated by '/' or a blank, then 'w' or 'b'.
@@ -639,6 +643,7 @@ bool parsePlacement(const char* line, SavedPosition& position) {
     position.computerSide = WHITE;
   else
     return false;
+  readFenCounters(at + 1, position.halfMoves, position.moveNumber);
   return true;
 }
 
@@ -768,6 +773,8 @@ void loadPositionFrom(const char* name) {
   computerSide = position.computerSide;
   opponentSide = position.computerSide ^ 1;
   firstMover = position.computerSide;  // the colour letter names the side to move, as in FEN
+  firstMoveNumber = position.moveNumber;
+  lastIrreversible = lastIrreversibleFor(position.halfMoves);
   xwndw = 50;
   finishLoading(-1);
 }

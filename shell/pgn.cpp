@@ -4,19 +4,24 @@
 // Writing replays the game from its first position (found by taking the record back on a
 // copy of the board) to name each move; reading plays the moves of the chosen game on the
 // board to check them. Both leave the game in play exactly as it was; only a game that read
-// completely replaces it.
+// completely replaces it. A file is read game by game: a game that does not read is passed
+// over on the way to a later one, which begins at the next line that opens with a tag after
+// a line that does not.
 
 #include "shell/pgn.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "eval/evaluate.h"
@@ -37,6 +42,7 @@ namespace {
 
 constexpr int LINE_LIMIT = 79;  // longest movetext line of the export format
 constexpr int TOKEN_LIMIT = 255;  // longer symbols and tag values are cut (and so do not read)
+constexpr int TAG_LIMIT = 64;  // tags kept of a loaded game; more are not kept
 // The record keeps MAX_GAME_MOVES game moves, and the program's answer to the last.
 constexpr int MAX_LOADED_MOVES = MAX_GAME_MOVES + 1;
 
@@ -133,6 +139,28 @@ bool splitPgnName(const std::string& name, std::string& file, long& game) {
   return endsWithPgn(file);
 }
 
+// ---- What a game says beyond its moves ----------------------------------------------------
+
+using Tag = std::pair<std::string, std::string>;  // name, value
+
+// The game loaded last, as long as the game in play goes on from it: its tags, kept when it
+// is saved again, and the result it brought, which holds while it stands where it was loaded.
+struct LoadedGame {
+  bool active = false;
+  std::string firstFen;  // its first position, counters and all
+  std::vector<Tag> tags;
+  std::string result = "*";
+  int32_t length = -1;
+  uint32_t key = 0, check = 0;
+};
+LoadedGame loadedGame;
+
+const std::string* loadedTag(const std::string& name) {
+  for (const Tag& tag : loadedGame.tags)
+    if (tag.first == name) return &tag.second;
+  return nullptr;
+}
+
 // ---- Writing -----------------------------------------------------------------------------
 
 // The same move, promotion piece and all.
@@ -146,6 +174,7 @@ struct FirstPosition {
   int32_t pieceAt[64], colorAt[64], movedCount[64];
   int32_t castled[2] = {0, 0};  // castling is generated only for a side that has not castled
   int32_t epSquare = -1;
+  int32_t lastIrreversible = 1;  // the fifty-move count there is 0 - lastIrreversible
   int firstMover = WHITE;
 };
 
@@ -155,6 +184,7 @@ bool findFirstPosition(const PositionSnapshot& game, FirstPosition& first) {
   copyOver(first.movedCount, game.movedCount);
   copyOver(first.castled, game.castled);
   first.epSquare = game.epSquare;
+  first.lastIrreversible = game.gameLength > 0 ? game.record[1].prevIrreversible : game.lastIrreversible;
   first.firstMover = firstMover;  // who moves first, also in a game without moves
   int32_t* pieces = first.pieceAt;
   int32_t* colors = first.colorAt;
@@ -193,11 +223,12 @@ bool findFirstPosition(const PositionSnapshot& game, FirstPosition& first) {
   return true;
 }
 
+// The starting position with White to move at move 1, which a game needs no FEN for.
 bool isStandardStart(const FirstPosition& first) {
   for (Square s = 0; s < 64; ++s)
     if (first.pieceAt[s] != initialPieces[s] || first.colorAt[s] != initialColors[s] || first.movedCount[s] != 0)
       return false;
-  return first.firstMover == WHITE && first.epSquare == -1;
+  return first.firstMover == WHITE && first.epSquare == -1 && first.lastIrreversible >= 0 && firstMoveNumber == 1;
 }
 
 void placeFirstPosition(const FirstPosition& first) {
@@ -208,32 +239,51 @@ void placeFirstPosition(const FirstPosition& first) {
   recomputeStatistics();
   epSquare = first.epSquare;
   gameLength = 0;
-  lastIrreversible = 1;
+  lastIrreversible = first.lastIrreversible;
 }
 
-// The result a loaded game brought with it, as long as the game stands where it was loaded.
-struct LoadedResult {
+// The position after each move of the replay, to find a third repetition.
+struct PositionSeen {
+  uint32_t key, check;
+  int side;
+  bool operator==(const PositionSeen& o) const { return key == o.key && check == o.check && side == o.side; }
+};
+
+// How the game ended, if it has: the result and, where the program knows it, a comment
+// saying why.
+struct Ending {
   std::string result = "*";
-  int32_t length = -1;
-  uint32_t key = 0, check = 0;
-} loadedResult;
+  std::string comment;
+};
+
+// Why the game is a draw, as far as the board tells.
+std::string drawReason(const std::vector<PositionSeen>& seen) {
+  int repeated = 0;
+  for (const PositionSeen& position : seen) repeated += position == seen.back() ? 1 : 0;
+  if (repeated >= 3) return "Draw by repetition";
+  if (fiftyMovesBehind()) return "Draw by the fifty-move rule";
+  if (pawnMaterial[WHITE] == 0 && pawnMaterial[BLACK] == 0 && material[WHITE] < 1750 && material[BLACK] < 1750)
+    return "Neither side can mate";
+  return "";
+}
 
 // The result of the game as it stands on the board now, the side to move to move.
-std::string resultOnBoard(int sideToMoveNow, const PositionSnapshot& game) {
+Ending endingOf(int sideToMoveNow, const PositionSnapshot& game, const std::vector<PositionSeen>& seen) {
+  const bool whiteToMove = sideToMoveNow == WHITE;
   if (hasOneKingEach() && legalMovesOf(sideToMoveNow, SAN_PLY).empty()) {
-    if (!squareAttacked(pieceSquares[sideToMoveNow][0], sideToMoveNow ^ 1)) return "1/2-1/2";
-    return sideToMoveNow == WHITE ? "0-1" : "1-0";
+    if (!squareAttacked(pieceSquares[sideToMoveNow][0], sideToMoveNow ^ 1)) return {"1/2-1/2", "Stalemate"};
+    return whiteToMove ? Ending{"0-1", "Black mates"} : Ending{"1-0", "White mates"};
   }
   const int last = game.gameLength;
-  if (settings.kingCaptured && last > 0) {
-    // The side that took the king moved last.
-    return sideToMoveNow == WHITE ? "0-1" : "1-0";
-  }
-  if (settings.gameOver || (last > 0 && (game.record[last].flags & DRAW))) return "1/2-1/2";
-  if (loadedResult.length == game.gameLength && loadedResult.key == game.hashKey &&
-      loadedResult.check == game.hashCheck)
-    return loadedResult.result;
-  return "*";
+  // The side that took the king moved last.
+  if (settings.kingCaptured && last > 0) return {whiteToMove ? "0-1" : "1-0", ""};
+  if (settings.gameOver && resignation.side == sideToMoveNow && resignation.length == last)
+    return whiteToMove ? Ending{"0-1", "White resigns"} : Ending{"1-0", "Black resigns"};
+  if (settings.gameOver || (last > 0 && (game.record[last].flags & DRAW))) return {"1/2-1/2", drawReason(seen)};
+  // What the file said of a game loaded, while it stands where it was loaded.
+  const bool asLoaded = loadedGame.key == game.hashKey && loadedGame.check == game.hashCheck;
+  if (loadedGame.active && loadedGame.length == last && asLoaded) return {loadedGame.result, ""};
+  return {};
 }
 
 std::string tagValue(const std::string& text) {
@@ -269,24 +319,83 @@ std::string todayText() {
   return text;
 }
 
-// The time control as PGN writes it: moves/seconds per period, seconds for the rest of the
-// game, +increment; a fixed time per move as one move per period; "-" for none.
+// Centiseconds as seconds, with the fraction where there is one: 300 as "3", 250 as "2.5".
+std::string secondsText(int32_t centiseconds) {
+  std::string text = std::to_string(centiseconds / 100);
+  const int fraction = centiseconds % 100;
+  if (fraction != 0) text += (fraction % 10 == 0 ? "." + std::to_string(fraction / 10) : (fraction < 10 ? ".0" : ".") + std::to_string(fraction));
+  return text;
+}
+
+// The time control as PGN writes it, in seconds: moves/seconds per period, seconds for the
+// rest of the game, +increment; a fixed time per move as one move per period; "-" for none.
 std::string timeControlText() {
-  if (!timeControlActive) return MaxResponseTime > 0 ? std::string("1/").append(std::to_string(MaxResponseTime / 100)) : "-";
+  if (!timeControlActive) return MaxResponseTime > 0 ? "1/" + secondsText(MaxResponseTime) : "-";
   std::string text;
   for (int k = 0; k < tcPeriods && k < 3; ++k) {
     if (k > 0) text += ':';
     const long seconds = 60L * tcMinutes[k] + tcSeconds[k];
     if (tcMoves[k] > 0) text += std::to_string(tcMoves[k]) + "/";
     text += std::to_string(seconds);
-    if (tcIncrement[k] > 0) text += '+';
-    if (tcIncrement[k] > 0) text += std::to_string(tcIncrement[k] / 100);
+    if (tcIncrement[k] > 0) text += "+" + secondsText(tcIncrement[k]);
   }
   return text.empty() ? "-" : text;
 }
 
-void addTag(std::string& out, const char* name, const std::string& value) {
-  out += std::string("[") + name + " \"" + tagValue(value) + "\"]\n";
+// Whether the program moved for the side: a move of the record found by a search or taken
+// from the book.
+bool programMovedFor(int side, int firstSide, const PositionSnapshot& game) {
+  for (int i = 1; i <= game.gameLength; ++i) {
+    const GameEntry& entry = game.record[i];
+    const int mover = firstSide ^ ((i - 1) & 1);
+    if (mover == side && (entry.nodes > 0 || entry.depth > 0 || (entry.flags & BOOK))) return true;
+  }
+  return false;
+}
+
+// The player of the side: the program where it plays the side or has moved for it; otherwise
+// the user, who typed every move of it (in force mode, for both sides).
+std::string playerOf(int side, int firstSide, const PositionSnapshot& game) {
+  const bool program = settings.computerPlaysBoth || (!settings.forceMode && side == computerSide) ||
+                       programMovedFor(side, firstSide, game);
+  return program ? std::string("Velmarch ") + VERSION_STRING + "." + PATCH_LEVEL : userName();
+}
+
+void addTag(std::string& out, const std::string& name, const std::string& value) {
+  out += "[" + name + " \"" + tagValue(value) + "\"]\n";
+}
+
+// The tags of the game: the seven of the roster, the set-up position, the time control, and
+// what else a loaded game brought. A loaded game keeps its own values; the result is the one
+// the game has now.
+std::string tagsFor(const std::string& result, const std::string& fen, bool setUp, int firstSide,
+                    const PositionSnapshot& game, bool loaded) {
+  const Tag roster[] = {{"Event", "Casual game"},
+                        {"Site", siteName()},
+                        {"Date", todayText()},
+                        {"Round", "-"},
+                        {"White", playerOf(WHITE, firstSide, game)},
+                        {"Black", playerOf(BLACK, firstSide, game)}};
+  std::string out;
+  for (const Tag& tag : roster) {
+    const std::string* kept = loaded ? loadedTag(tag.first) : nullptr;
+    addTag(out, tag.first, kept != nullptr ? *kept : tag.second);
+  }
+  addTag(out, "Result", result);
+  if (setUp) {
+    addTag(out, "SetUp", "1");
+    addTag(out, "FEN", fen);
+  }
+  const std::string* timeControl = loaded ? loadedTag("TimeControl") : nullptr;
+  addTag(out, "TimeControl", timeControl != nullptr ? *timeControl : timeControlText());
+  if (!loaded) return out;
+  for (const Tag& tag : loadedGame.tags) {
+    bool written = tag.first == "Result" || tag.first == "SetUp" || tag.first == "FEN" || tag.first == "TimeControl";
+    for (const Tag& rosterTag : roster) written = written || tag.first == rosterTag.first;
+    if (written) continue;
+    addTag(out, tag.first, tag.first == "PlyCount" ? std::to_string(game.gameLength) : tag.second);
+  }
+  return out;
 }
 
 // Joins the movetext tokens into lines of at most LINE_LIMIT characters.
@@ -311,9 +420,11 @@ bool buildGameText(std::string& out) {
   if (!findFirstPosition(game, first)) return false;
   placeFirstPosition(first);
   const bool setUp = !isStandardStart(first);
-  const std::string fen = positionToFen(first.firstMover);
+  const std::string fen = positionToFen(first.firstMover, firstMoveNumber);
+  const bool loaded = loadedGame.active && fen == loadedGame.firstFen;
 
   std::vector<std::string> tokens;
+  std::vector<PositionSeen> seen = {{hashKey, hashCheck, first.firstMover}};
   int side = first.firstMover;
   if (game.gameLength > 0 && !hasOneKingEach()) return false;
   for (int i = 1; i <= game.gameLength; ++i) {
@@ -330,29 +441,19 @@ bool buildGameText(std::string& out) {
       break;
     }
     if (!found) return false;
-    const int number = (i - 1 + (first.firstMover == BLACK ? 1 : 0)) / 2 + 1;
+    const int number = firstMoveNumber + (i - 1 + (first.firstMover == BLACK ? 1 : 0)) / 2;
     if (side == WHITE) tokens.push_back(std::to_string(number) + ".");
     if (side == BLACK && i == 1) tokens.push_back(std::to_string(number) + "...");
     tokens.push_back(moveToSan(side, played));
     makeMove(side, played);
     side ^= 1;
+    seen.push_back({hashKey, hashCheck, side});
   }
-  const std::string result = resultOnBoard(side, game);
-  tokens.push_back(result);
+  const Ending ending = endingOf(side, game, seen);
+  if (!ending.comment.empty()) tokens.push_back("{" + ending.comment + "}");
+  tokens.push_back(ending.result);
 
-  const std::string program = std::string("Velmarch ") + VERSION_STRING + "." + PATCH_LEVEL;
-  addTag(out, "Event", "Casual game");
-  addTag(out, "Site", siteName());
-  addTag(out, "Date", todayText());
-  addTag(out, "Round", "-");
-  addTag(out, "White", computerSide == WHITE ? program : userName());
-  addTag(out, "Black", computerSide == BLACK ? program : userName());
-  addTag(out, "Result", result);
-  if (setUp) {
-    addTag(out, "SetUp", "1");
-    addTag(out, "FEN", fen);
-  }
-  addTag(out, "TimeControl", timeControlText());
+  out = tagsFor(ending.result, fen, setUp, first.firstMover, game, loaded);
   out += '\n';
   out += wrapTokens(tokens);
   return true;
@@ -379,6 +480,7 @@ struct Token {
   TokenKind kind = TokenKind::End;
   std::string name, text;  // tag name and value; symbol or result text
   int line = 1;
+  bool dotted = false;  // a symbol with a dot right after it (the "e" and "p" of "e.p.")
 };
 
 // The PGN import format, token by token: tags, symbols (moves) and game results. Comments,
@@ -386,20 +488,20 @@ struct Token {
 class Lexer {
  public:
   explicit Lexer(FILE* file) : file_(file) {}
-  int line() const { return line_; }
 
   Token next() {
     for (;;) {
-      int c = get();
+      // A tag opening a line inside a variation: the variation was never closed, and the
+      // line may begin the next game.
+      if (depth_ > 0 && column_ == 0 && peek() == '[') return Token{TokenKind::Fault, "", "", variationLine_};
+      const int c = get();
       // An open variation at the end is reported where it began.
       if (c == EOF) return depth_ > 0 ? Token{TokenKind::Fault, "", "", variationLine_} : Token{TokenKind::End, "", "", line_};
       if (isSpace(c)) continue;
-      if (c == 0xEF && atStart_) {  // a byte-order mark before the first token
-        if (get() == 0xBB && get() == 0xBF) continue;
-        return fault();
-      }
-      atStart_ = false;
-      if (c == '%' && column_ == 1) {
+      if (c == 0xEF && offset_ == 1) {  // a byte-order mark before anything
+        if (get() != 0xBB || get() != 0xBF) return fault();
+        column_ = 0;
+      } else if (c == '%' && column_ == 1) {
         skipLine();
       } else if (c == ';') {
         skipLine();
@@ -417,12 +519,13 @@ class Lexer {
         continue;
       } else if (c == '[') {
         if (depth_ > 0) return fault();
+        const int opened = line_;
         Token tag;
-        if (!readTag(tag)) return fault();
+        if (!readTag(tag)) return Token{TokenKind::Fault, "", "", opened};
         return tag;
       } else if (c == '*') {
         if (depth_ == 0) return Token{TokenKind::Result, "", "*", line_};
-      } else if (std::isalnum(c)) {
+      } else if (std::isalnum(c) || c == '-' || c == '@') {
         Token symbol = readSymbol(c);
         if (depth_ > 0 || symbol.kind == TokenKind::End) continue;  // inside a variation, or a move number
         return symbol;
@@ -432,17 +535,35 @@ class Lexer {
     }
   }
 
+  // After a fault: on to where the next game begins, a line that opens with a tag after a
+  // line that does not.
+  void skipToNextGame() {
+    depth_ = 0;
+    for (int c = peek(); c != EOF; c = peek()) {
+      if (column_ == 0 && c == '[' && !lastLineOpenedWithTag_) return;
+      get();
+    }
+  }
+
  private:
   static bool isSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-  static bool isSymbolCharacter(int c) { return std::isalnum(c) || (c != 0 && std::strchr("_+#=:-/", c) != nullptr); }
+  static bool isSymbolCharacter(int c) { return std::isalnum(c) || (c != 0 && std::strchr("_+#=:-/@", c) != nullptr); }
 
   int get() {
     const int c = peeked_ != NONE ? peeked_ : std::getc(file_);
     peeked_ = NONE;
+    if (c == EOF) return c;
+    ++offset_;
     if (c == '\n') {
       ++line_;
       column_ = 0;
-    } else if (c != EOF) {
+      lastLineOpenedWithTag_ = lineOpensWithTag_;
+      lastLineBlank_ = lineBlank_;
+      lineOpensWithTag_ = false;
+      lineBlank_ = true;
+    } else {
+      if (column_ == 0) lineOpensWithTag_ = c == '[';
+      lineBlank_ = lineBlank_ && isSpace(c);
       ++column_;
     }
     return c;
@@ -455,10 +576,15 @@ class Lexer {
   void skipLine() {
     for (int c = peek(); c != EOF && c != '\n'; c = peek()) get();
   }
+  // False for a comment never closed: at the end of the file, or where a tag opens a line
+  // after a blank one, which begins the next game.
   bool skipComment() {
-    for (int c = get(); c != '}'; c = get())
+    for (;;) {
+      if (column_ == 0 && lastLineBlank_ && peek() == '[') return false;
+      const int c = get();
       if (c == EOF) return false;
-    return true;
+      if (c == '}') return true;
+    }
   }
 
   bool readTag(Token& tag) {
@@ -485,12 +611,14 @@ class Lexer {
     Token symbol{TokenKind::Symbol, "", std::string(1, static_cast<char>(first)), line_};
     if (std::isdigit(first)) {
       while (std::isdigit(peek())) symbol.text += static_cast<char>(get());
-      if (peek() == '.' || !isSymbolCharacter(peek())) return Token{};  // 12. or 12...
+      if (peek() == '.') return Token{};  // 12. or 12...
+      if (!isSymbolCharacter(peek())) return symbol.text == "0000" ? symbol : Token{};  // a null move, or 12
     }
     while (isSymbolCharacter(peek()) || peek() == '!' || peek() == '?') {
       const int c = get();
       if (symbol.text.size() < TOKEN_LIMIT) symbol.text += static_cast<char>(c);
     }
+    symbol.dotted = peek() == '.';
     if (symbol.text == "1-0" || symbol.text == "0-1" || symbol.text == "1/2-1/2") symbol.kind = TokenKind::Result;
     return symbol;
   }
@@ -498,81 +626,110 @@ class Lexer {
   static constexpr int NONE = -2;
   FILE* file_;
   int peeked_ = NONE;
+  long offset_ = 0;  // bytes read
   int line_ = 1;
-  int column_ = 0;
+  int column_ = 0;  // characters read of the line
+  bool lineOpensWithTag_ = false, lastLineOpenedWithTag_ = false;
+  bool lineBlank_ = true, lastLineBlank_ = false;
   int depth_ = 0;  // open variations
   int variationLine_ = 0;  // where the outermost open variation began
-  bool atStart_ = true;
 };
 
 struct PlayedMove {
   std::string text;
   int line;
+  bool dotted;
 };
 
 // One game of the file, as written.
 struct WrittenGame {
   bool found = false;
+  std::vector<Tag> tags;
   bool hasFen = false;
   std::string fen;
   int fenLine = 0;
   std::string result = "*", resultTag = "*";
   std::vector<PlayedMove> moves;
   bool tooLong = false;  // more moves than the record takes; the rest was not kept
-  int faultLine = 0;  // the line the file stops being PGN, 0 when it reads
+  int faultLine = 0;  // the line the game stops being PGN, 0 when it reads
 };
 
-// Reads over the games before the one wanted and collects that one.
-void readWrittenGame(FILE* file, long wanted, WrittenGame& game) {
-  Lexer lexer(file);
-  long number = 0;
-  bool inGame = false, inMoves = false;
-  for (;;) {
-    const Token token = lexer.next();
-    if (token.kind == TokenKind::Fault) {
-      game.faultLine = token.line;
+void keepTag(WrittenGame& game, const Token& token) {
+  if (token.name == "FEN") {
+    game.hasFen = true;
+    game.fen = token.text;
+    game.fenLine = token.line;
+  } else if (token.name == "Result") {
+    game.resultTag = token.text;
+  }
+  for (Tag& tag : game.tags) {
+    if (tag.first != token.name) continue;
+    tag.second = token.text;
+    return;
+  }
+  if (game.tags.size() < TAG_LIMIT) game.tags.push_back({token.name, token.text});
+}
+
+void keepMove(WrittenGame& game, const Token& token) {
+  // "e.p." after a capture comes as "e" and "p" (or "exf6e" and "p"), each with its dot.
+  if (token.text == "p" && token.dotted && !game.moves.empty()) {
+    PlayedMove& last = game.moves.back();
+    if (last.dotted && last.text.back() == 'e') {
+      last.text.pop_back();
+      if (last.text.empty()) game.moves.pop_back();
       return;
     }
-    if (token.kind == TokenKind::End) return;
-    // A tag after moves begins the next game, also when the last had no result.
-    if (token.kind == TokenKind::Tag && inMoves) {
-      if (number == wanted) return;
-      inGame = inMoves = false;
-    }
-    if (!inGame) {
-      inGame = true;
-      if (++number == wanted) game.found = true;
-    }
+  }
+  if (static_cast<int>(game.moves.size()) < MAX_LOADED_MOVES)
+    game.moves.push_back({token.text, token.line, token.dotted});
+  else
+    game.tooLong = true;
+}
+
+// Reads game by game up to the one wanted and collects that one. A game ends with its result,
+// with a tag after its moves (the next game's), or with the file; one that does not read is
+// passed over.
+void readWrittenGame(FILE* file, long wanted, WrittenGame& game) {
+  Lexer lexer(file);
+  Token token = lexer.next();
+  for (long number = 1; token.kind != TokenKind::End; ++number) {
     const bool mine = number == wanted;
-    switch (token.kind) {
-      case TokenKind::Tag:
-        if (!mine) break;
-        if (token.name == "FEN") {
-          game.hasFen = true;
-          game.fen = token.text;
-          game.fenLine = token.line;
-        } else if (token.name == "Result") {
-          game.resultTag = token.text;
+    game.found = game.found || mine;
+    bool inMoves = false;
+    for (;;) {
+      if (token.kind == TokenKind::Fault) {
+        if (mine) {
+          game.faultLine = token.line;
+          return;
         }
+        lexer.skipToNextGame();
+        token = lexer.next();
         break;
-      case TokenKind::Symbol:
-        inMoves = true;
-        if (mine && static_cast<int>(game.moves.size()) < MAX_LOADED_MOVES)
-          game.moves.push_back({token.text, token.line});
-        else if (mine)
-          game.tooLong = true;
-        break;
-      case TokenKind::Result:
+      }
+      if (token.kind == TokenKind::End) return;
+      if (token.kind == TokenKind::Tag && inMoves) break;  // the next game's first
+      if (token.kind == TokenKind::Result) {
         if (mine) {
           game.result = token.text;
           return;
         }
-        inGame = inMoves = false;
+        token = lexer.next();
         break;
-      default:
-        break;
+      }
+      if (token.kind == TokenKind::Symbol) inMoves = true;
+      if (mine && token.kind == TokenKind::Tag) keepTag(game, token);
+      if (mine && token.kind == TokenKind::Symbol) keepMove(game, token);
+      token = lexer.next();
     }
+    if (mine) return;
   }
+}
+
+// The spellings of a move that passes the turn, which databases write in variations.
+bool isNullMove(const std::string& text) {
+  for (const char* spelling : {"--", "Z0", "0000", "@@@@", "null"})
+    if (text == spelling) return true;
+  return false;
 }
 
 struct CheckedGame {
@@ -581,7 +738,7 @@ struct CheckedGame {
   std::vector<TreeEntry> moves;
 };
 
-enum class GameFault { None, Move, Fen, TooLong };
+enum class GameFault { None, Move, NullMove, Fen, TooLong };
 
 // Plays the written moves on the board to check them; the position is put back after.
 GameFault checkGame(const WrittenGame& written, CheckedGame& checked, int& faultLine, std::string& faultMove) {
@@ -603,12 +760,11 @@ GameFault checkGame(const WrittenGame& written, CheckedGame& checked, int& fault
   if (written.tooLong) return GameFault::TooLong;
   int side = checked.firstMover;
   for (const PlayedMove& played : written.moves) {
+    faultLine = played.line;
+    faultMove = played.text;
+    if (isNullMove(played.text)) return GameFault::NullMove;
     TreeEntry move{};
-    if (sanToMove(side, played.text, move) != 1) {
-      faultLine = played.line;
-      faultMove = played.text;
-      return GameFault::Move;
-    }
+    if (sanToMove(side, played.text, move) != 1) return GameFault::Move;
     makeMove(side, move);
     checked.moves.push_back(move);
     side ^= 1;
@@ -625,17 +781,20 @@ std::string resultOf(const WrittenGame& game) {
 }
 
 // The checked game becomes the game in play, the user to move, as a typed game would stand.
-void applyGame(const CheckedGame& checked, const std::string& fen, const std::string& result) {
+void applyGame(const CheckedGame& checked, const WrittenGame& written) {
   startNewGame();
   int side = WHITE;
+  int number = 1;
   if (checked.fromFen) {
     std::string ignored;
-    setupFromFen(fen, side, ignored);
+    setupFromFen(written.fen, side, ignored, &number);
     // The book knows only games from the starting position.
     settings.bookAllowed = 0;
     bookMissesLeft = 0;
   }
   firstMover = side;
+  firstMoveNumber = number;
+  const std::string firstFen = positionToFen(side, number);
   for (const TreeEntry& move : checked.moves) {
     makeMove(side, move);
     keepGameMove(move);
@@ -645,7 +804,20 @@ void applyGame(const CheckedGame& checked, const std::string& fen, const std::st
   computerSide = side ^ 1;
   iterationDepth = 0;
   predictedReply = 0;
-  loadedResult = LoadedResult{result, gameLength, hashKey, hashCheck};
+  loadedGame = LoadedGame{true, firstFen, written.tags, resultOf(written), gameLength, hashKey, hashCheck};
+}
+
+// RAII for a C stream.
+struct FileCloser {
+  void operator()(FILE* file) const { std::fclose(file); }
+};
+
+// The catalogue text saying why a file cannot be read, from the error of its opening.
+int unreadableReason(int error) {
+  if (error == ENOENT || error == ENOTDIR) return 261;
+  if (error == EACCES || error == EPERM) return 262;
+  if (error == EISDIR) return 263;
+  return 264;
 }
 
 }  // namespace
@@ -674,14 +846,26 @@ void loadPgnGame(const char* name) {
   std::string fileName;
   long wanted = 1;
   if (name == nullptr || !splitPgnName(name, fileName, wanted)) return;
-  FILE* file = std::fopen(fileName.c_str(), "r");
-  if (file == nullptr) return;
+  std::unique_ptr<FILE, FileCloser> file(std::fopen(fileName.c_str(), "r"));
+  if (file == nullptr) {
+    printMessage(260, fileName.c_str(), message(unreadableReason(errno)));
+    return;
+  }
+  struct stat status {};
+  if (fstat(fileno(file.get()), &status) == 0 && S_ISDIR(status.st_mode)) {
+    printMessage(260, fileName.c_str(), message(263));
+    return;
+  }
   auto written = std::make_unique<WrittenGame>();
-  readWrittenGame(file, wanted, *written);
-  const bool readFault = std::ferror(file) != 0;
-  std::fclose(file);
+  readWrittenGame(file.get(), wanted, *written);
+  const bool readFault = std::ferror(file.get()) != 0;
+  file.reset();
   const int number = static_cast<int>(wanted);
-  if (written->faultLine != 0 || readFault) {
+  if (readFault) {
+    printMessage(260, fileName.c_str(), message(265));
+    return;
+  }
+  if (written->faultLine != 0) {
     printMessage(213, fileName.c_str(), number, written->faultLine);
     return;
   }
@@ -698,6 +882,9 @@ void loadPgnGame(const char* name) {
     case GameFault::Move:
       printMessage(210, fileName.c_str(), number, faultLine, faultMove.c_str());
       return;
+    case GameFault::NullMove:
+      printMessage(266, fileName.c_str(), number, faultLine);
+      return;
     case GameFault::Fen:
       printMessage(211, fileName.c_str(), number, faultLine);
       return;
@@ -705,5 +892,7 @@ void loadPgnGame(const char* name) {
       printMessage(218, fileName.c_str(), number, MAX_LOADED_MOVES);
       return;
   }
-  applyGame(checked, written->fen, resultOf(*written));
+  applyGame(checked, *written);
 }
+
+void forgetLoadedGame() { loadedGame = LoadedGame{}; }

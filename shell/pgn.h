@@ -11,6 +11,10 @@ bool isPgnName(const char* name);
 bool savePgnGame(const char* name);
 
 // Loads the game named (file, and game number after a colon) as the game in play, the user
-// to move. A game that does not read is reported with its line and loads nothing; a file
-// that cannot be opened loads nothing without a word, as for game files.
+// to move. The games before it are read over whatever they hold. A game that does not read
+// is reported with its number and line and loads nothing; so is a file that cannot be read,
+// with the reason.
 void loadPgnGame(const char* name);
+
+// A new game is no longer the game loaded last: its tags and result are not saved with it.
+void forgetLoadedGame();

@@ -27,6 +27,7 @@
 #include "shell/commands.h"
 #include "shell/output.h"
 #include "shell/tablesize.h"
+#include "shell/pgn.h"
 #include "base/datafolder.h"
 #include "base/settings.h"
 #include "shell/uci.h"
@@ -111,6 +112,7 @@ void printUsage(FILE* stream) {
 }  // namespace
 
 int32_t firstMover = WHITE;
+int32_t firstMoveNumber = 1;
 
 int sideOnMove() { return firstMover ^ (gameLength & 1); }
 
@@ -403,6 +405,8 @@ void startNewGame() {
   opponentSide = WHITE;
   computerSide = BLACK;
   firstMover = WHITE;
+  firstMoveNumber = 1;
+  forgetLoadedGame();
 
   if (!firstGameDone) buildHashCodes(1);
 

@@ -54,6 +54,9 @@ TimeArgumentsFault readTimeArguments(int count, char** arguments);
 // side to move of a loaded position or game, kept by the editor. With gameLength it is the
 // one record of whose turn it is.
 extern int32_t firstMover;
+// The number of the record's first move: 1 after a new game, the full-move number of a
+// loaded set-up position. Game records count their moves on from it.
+extern int32_t firstMoveNumber;
 // The side whose turn it is on the board: the first mover, then the other side after each
 // move of the record. No command lets the side that has just moved move again.
 int sideOnMove();

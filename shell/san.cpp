@@ -51,8 +51,13 @@ int pieceOfLetter(char c) {
 
 // Splits a SAN text into its parts; false when it cannot be a move.
 bool readSan(std::string text, SanParts& parts) {
-  while (!text.empty() && std::strchr("+#!?", text.back()) != nullptr) text.pop_back();
-  if (text.size() > 4 && text.compare(text.size() - 4, 4, "e.p.") == 0) text.resize(text.size() - 4);
+  auto dropMarks = [&text] {
+    while (!text.empty() && std::strchr("+#!?", text.back()) != nullptr) text.pop_back();
+  };
+  dropMarks();
+  const size_t passant = text.rfind("e.p.");
+  if (passant != std::string::npos && passant + 4 == text.size()) text.resize(passant);
+  dropMarks();
   std::string castling;
   for (char c : text) castling += (c == '0' || c == 'o') ? 'O' : c;
   if (castling == "O-O" || castling == "O-O-O") {
@@ -74,7 +79,8 @@ bool readSan(std::string text, SanParts& parts) {
   if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return false;
   parts.to = makeSquare(rank - '1', file - 'a');
   rest.resize(rest.size() - 2);
-  if (!rest.empty() && std::isupper(static_cast<unsigned char>(rest[0]))) {
+  const bool lettered = !rest.empty() && std::isupper(static_cast<unsigned char>(rest[0]));
+  if (lettered) {
     parts.piece = pieceOfLetter(rest[0]);
     if (parts.piece == NO_PIECE) return false;
     rest.erase(0, 1);
@@ -82,13 +88,15 @@ bool readSan(std::string text, SanParts& parts) {
   size_t at = 0;
   if (at < rest.size() && rest[at] >= 'a' && rest[at] <= 'h') parts.fromFile = rest[at++] - 'a';
   if (at < rest.size() && rest[at] >= '1' && rest[at] <= '8') parts.fromRank = rest[at++] - '1';
-  return at == rest.size() && (parts.promotion == NO_PIECE || parts.piece == PAWN);
+  // Both squares without a letter (g1f3, e1g1, e7e8q): the move of whatever stands there.
+  if (!lettered && parts.fromFile >= 0 && parts.fromRank >= 0) parts.piece = NO_PIECE;
+  return at == rest.size() && (parts.promotion == NO_PIECE || parts.piece == PAWN || parts.piece == NO_PIECE);
 }
 
 bool fits(const SanParts& parts, const TreeEntry& move) {
   if (parts.castles)
     return (move.flags & CASTLE) != 0 && (move.to > move.from) == parts.kingSide;
-  if (pieceAt[move.from] != parts.piece || move.to != parts.to) return false;
+  if (move.to != parts.to || (parts.piece != NO_PIECE && pieceAt[move.from] != parts.piece)) return false;
   if (parts.fromFile >= 0 && fileOf(move.from) != parts.fromFile) return false;
   if (parts.fromRank >= 0 && rankOf(move.from) != parts.fromRank) return false;
   const int promoted = (move.flags & PROMOTE) ? (move.flags & PROMOTE_PIECE) : NO_PIECE;

@@ -16,8 +16,9 @@ std::vector<TreeEntry> legalMovesOf(int side, int ply);
 // mark. Leaves the position as it was but uses the move tree from SAN_PLY on.
 std::string moveToSan(int side, const TreeEntry& move);
 
-// The legal move of the side that the text names in SAN, with or without check marks and
-// annotations, castling with O or 0, long forms such as Ng1f3 or e2-e4: 1 when exactly one
-// move fits, stored in move; 0 for none; 2 or more for an ambiguous text. Uses the move tree
-// from SAN_PLY on.
+// The legal move of the side that the text names in SAN, with or without check marks,
+// annotations and e.p., castling with O or 0, long forms such as Ng1f3 or e2-e4, and the
+// coordinates of any piece's move (g1f3, e1g1 for castling, e7e8q or e7e8=Q): 1 when
+// exactly one move fits, stored in move; 0 for none; 2 or more for an ambiguous text. Uses
+// the move tree from SAN_PLY on.
 int sanToMove(int side, const std::string& text, TreeEntry& move);

@@ -137,7 +137,7 @@ class PgnAcrossRuns(unittest.TestCase):
         with open(os.path.join(work, "mate.pgn")) as handle:
             mate = handle.read()
         self.assertIn('[Result "0-1"]', mate)
-        self.assertTrue(mate.endswith(" Ra8# 0-1\n"), mate[-80:])
+        self.assertRegex(mate, r" Ra8#\s+\{Black mates\}\s+0-1\n$")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,4 @@
-// The PGN reader: the input is a PGN file, of which the first and the second game are
-// loaded. Whatever it holds, the game in play stays consistent; the game then in play (the
+// The PGN reader: the input is a PGN file, of which the first three games are loaded. Whatever it holds, the game in play stays consistent; the game then in play (the
 // one loaded, or the one that was there) saves as PGN and loads again as the same game;
 // every move can be taken back; and the program can move from there.
 
@@ -10,12 +9,15 @@
 #include "shell/commands.h"
 #include "shell/gamefile.h"
 #include "shell/pgn.h"
+#include "shell/program.h"
 
 namespace {
 
 // What a PGN game keeps of the game in play.
 std::vector<int64_t> pgnImage() {
-  std::vector<int64_t> image = {gameLength, epSquare, opponentSide, computerSide, hashKey, hashCheck};
+  std::vector<int64_t> image = {gameLength,   epSquare,  opponentSide,    computerSide,
+                                hashKey,      hashCheck, lastIrreversible, firstMover,
+                                firstMoveNumber};
   for (int i = 1; i <= gameLength; ++i) image.insert(image.end(), {gameRecord[i].move, gameRecord[i].flags});
   for (Square s = 0; s < 64; ++s) image.insert(image.end(), {pieceAt[s], colorAt[s], movedCount[s]});
   return image;
@@ -29,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::resetWorld();
   fuzz::writeFile("fuzz.pgn", data, size);
 
-  for (const char* name : {"fuzz.pgn", "fuzz.pgn:2"}) {
+  for (const char* name : {"fuzz.pgn", "fuzz.pgn:2", "fuzz.pgn:3"}) {
     loadGameFrom(name);
     fuzz::expectConsistent("the loaded position's derived values disagree with its board");
     fuzz::expect(gameLength >= 0 && gameLength <= MAX_GAME_MOVES + 1, "game length out of range");

@@ -477,6 +477,21 @@ TEST_F(GameFiles, PositionFileReadsFenPlacement) {
   EXPECT_EQ(epSquare, -1);
   EXPECT_TRUE(positionIsConsistent());
 
+  // A line that goes on as a FEN does brings its counters: the fifty-move count and the
+  // number of the first move.
+  EXPECT_EQ(gameLength - lastIrreversible, 1);
+  EXPECT_EQ(firstMoveNumber, 2);
+  writeFile("clock.pos", "4k3/8/8/8/8/8/8/R3K3 w Q - 99 80\n");
+  loadPositionFrom("clock.pos");
+  EXPECT_EQ(gameLength - lastIrreversible, 99);
+  EXPECT_EQ(firstMoveNumber, 80);
+  play(WHITE, "a1a2");
+  EXPECT_TRUE(fiftyMovesBehind());
+  writeFile("clock.pos", "4k3/8/8/8/8/8/8/R3K3 w Q - x 80\n");
+  loadPositionFrom("clock.pos");
+  EXPECT_EQ(lastIrreversible, 1);
+  EXPECT_EQ(firstMoveNumber, 1);
+
   // Ranks may be separated by blanks; 'w' gives the program White.
   writeFile("blank.pos", "4k3 8 8 8 8 8 8 4K3 w");
   loadPositionFrom("blank.pos");

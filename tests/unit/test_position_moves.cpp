@@ -486,12 +486,17 @@ TEST_F(Generation, FenSetsTheWholePosition) {
   EXPECT_NE(movedCount[sq("e5")], 0);  // not its starting piece
   EXPECT_TRUE(positionIsConsistent());
 
-  // No right at all marks the king as moved; a right without its rook is dropped.
-  ASSERT_TRUE(setupFromFen("4k3/8/8/8/8/8/8/4K2R b Qk - 3 40", side, error)) << error;
+  // No right at all marks the king as moved; a right without its rook is dropped. The
+  // half-move clock is the fifty-move count; the move number goes to whoever asks for it.
+  int moveNumber = 0;
+  ASSERT_TRUE(setupFromFen("4k3/8/8/8/8/8/8/4K2R b Qk - 3 40", side, error, &moveNumber)) << error;
   EXPECT_EQ(side, BLACK);
+  EXPECT_EQ(moveNumber, 40);
+  EXPECT_EQ(gameLength - lastIrreversible, 3);
   EXPECT_NE(movedCount[sq("e1")], 0);
   EXPECT_NE(movedCount[sq("e8")], 0);
-  EXPECT_EQ(positionToFen(BLACK), "4k3/8/8/8/8/8/8/4K2R b - - 0 1");
+  EXPECT_EQ(positionToFen(BLACK), "4k3/8/8/8/8/8/8/4K2R b - - 3 1");
+  EXPECT_EQ(positionToFen(BLACK, moveNumber), "4k3/8/8/8/8/8/8/4K2R b - - 3 40");
 
   // Placement and side alone are enough; empty squares may be counted in pieces.
   ASSERT_TRUE(setupFromFen("  8/8/8/8/44/8/8/K6k   w ", side, error)) << error;
@@ -515,6 +520,73 @@ TEST_F(Generation, FenRoundTrip) {
   EXPECT_EQ(positionToFen(BLACK), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
 }
 
+// The half-move clock sets the fifty-move count and the move number counts on; an en passant
+// square that follows no double step of the side that just moved is read over, not refused.
+TEST_F(Generation, FenCountersAndEnPassantSquaresNoPawnCanUse) {
+  struct Case {
+    const char* fen;
+    const char* ep;  // the square kept, or "-"
+    int lastIrreversible, moveNumber;
+    const char* written;  // positionToFen with the side and the move number
+  };
+  const Case cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 1", "-", 1, 1,
+       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3 5 9", "-", -5, 9,
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 5 9"},
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "e3", 1, 1,
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq d3 0 1", "-", 1, 1,
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 1 30", "d6", -1, 30, "4k3/8/8/3pP3/8/8/8/4K3 w - d6 1 30"},
+      {"4k3/8/8/8/8/8/8/R3K3 w Q - 99 80", "-", -99, 80, "4k3/8/8/8/8/8/8/R3K3 w Q - 99 80"},
+      {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 0", "-", 1, 1, "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1"},
+      {"4k3/8/8/8/8/8/8/R3K3 b - - 123456 7", "-", -MAX_HALF_MOVE_CLOCK, 7,
+       "4k3/8/8/8/8/8/8/R3K3 b - - 9999 7"},
+      {"4k3/8/8/8/8/8/8/R3K3 b - -", "-", 1, 1, "4k3/8/8/8/8/8/8/R3K3 b - - 0 1"},
+  };
+  for (const Case& c : cases) {
+    int side = WHITE, moveNumber = 0;
+    std::string error;
+    ASSERT_TRUE(setupFromFen(c.fen, side, error, &moveNumber)) << c.fen << ": " << error;
+    EXPECT_EQ(epSquare, std::string(c.ep) == "-" ? -1 : sq(c.ep)) << c.fen;
+    EXPECT_EQ(lastIrreversible, c.lastIrreversible) << c.fen;
+    EXPECT_EQ(moveNumber, c.moveNumber) << c.fen;
+    EXPECT_EQ(positionToFen(side, moveNumber), c.written) << c.fen;
+    EXPECT_TRUE(positionIsConsistent()) << c.fen;
+  }
+
+  // 99 half-moves behind: any move but a pawn move or a capture draws by the fifty-move rule.
+  setupAtRoot("4k3/8/8/8/8/8/4P3/R3K3 w Q - 99 80");
+  EXPECT_FALSE(fiftyMovesBehind());
+  makeMove(WHITE, entryOf("a1a7"));
+  EXPECT_TRUE(fiftyMovesBehind());
+  EXPECT_EQ(positionToFen(BLACK, 80), "4k3/R7/8/8/8/8/4P3/4K3 b - - 100 80");
+  makeMove(BLACK, entryOf("e8d8"));
+  EXPECT_EQ(positionToFen(WHITE, 80), "3k4/R7/8/8/8/8/4P3/4K3 w - - 101 81");
+  setupAtRoot("4k3/8/8/8/8/8/4P3/R3K3 w Q - 99 80");
+  makeMove(WHITE, entryOf("e2e3"));
+  EXPECT_FALSE(fiftyMovesBehind());
+  EXPECT_EQ(positionToFen(BLACK, 80), "4k3/8/8/8/8/4P3/8/R3K3 b Q - 0 80");
+
+  // Castling is no pawn move and no capture: the count goes on behind it.
+  setupAtRoot("4k3/8/8/8/8/8/8/R3K3 w Q - 99 80");
+  makeMove(WHITE, entryOf("e1c1", CASTLE));
+  EXPECT_TRUE(fiftyMovesBehind());
+  EXPECT_EQ(positionToFen(BLACK, 80), "4k3/8/8/8/8/8/8/2KR4 b - - 100 80");
+  setupAtRoot("r3k3/8/8/8/8/8/8/R3K3 w Qq - 10 1");
+  makeMove(WHITE, entryOf("e1c1", CASTLE));
+  makeMove(BLACK, entryOf("e8c8", CASTLE));
+  EXPECT_EQ(positionToFen(WHITE), "2kr4/8/8/8/8/8/8/2KR4 w - - 12 2");
+
+  // Black moving first: the number goes up after White's move.
+  setupAtRoot("4k3/8/8/8/8/8/4P3/4K3 b - - 7 41");
+  makeMove(BLACK, entryOf("e8d7"));
+  EXPECT_EQ(positionToFen(WHITE, 41), "8/3k4/8/8/8/8/4P3/4K3 w - - 8 42");
+  makeMove(WHITE, entryOf("e1d1"));
+  EXPECT_EQ(positionToFen(BLACK, 41), "8/3k4/8/8/8/8/4P3/3K4 b - - 9 42");
+}
+
 TEST_F(Generation, FenRefusesBadTextAndChangesNothing) {
   const char* bad[] = {
       "",
@@ -533,8 +605,7 @@ TEST_F(Generation, FenRefusesBadTextAndChangesNothing) {
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkx -",
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KKkq -",
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e9",
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e6",  // no pawn made a double step
-      "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3",  // White's own step, White to move
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e",
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - x 1",
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 extra",
       "4k3/8/8/8/8/8/8/4K2r b - - 0 1",  // White, not to move, stands in check
