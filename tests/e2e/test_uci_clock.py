@@ -51,9 +51,10 @@ class UciClock(unittest.TestCase):
                 # A whole-second clock answered anywhere from 0.05 s to 0.97 s.
                 self.assertGreaterEqual(took, 0.95 * milliseconds / 1000)
                 self.assertLess(took, milliseconds / 1000 + 2.0)
-                # Info times come from the clock that stopped the search.
+                # Info times are read off the same clock, so none is later than the bestmove
+                # (a slow build may pass the time by a clock check's 4000 moves).
                 for info in infos:
-                    self.assertLessEqual(int(info.group(3)), milliseconds + 10)
+                    self.assertLessEqual(int(info.group(3)), took * 1000 + 50)
 
     def test_a_tenth_of_a_second_is_not_cut_short(self):
         # Two readings of a centisecond clock may differ by one more than the milliseconds
