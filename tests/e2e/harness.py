@@ -197,6 +197,25 @@ class Engine:
                 pass
 
 
+class EngineSession(unittest.TestCase):
+    """A test case with one program for each test: started and given the lines of
+    `opening`, then ended with quit, which must give status 0."""
+
+    opening = ()
+
+    def setUp(self):
+        self.engine = Engine()
+        for line in self.opening:
+            self.engine.send(line)
+
+    def tearDown(self):
+        try:
+            self.engine.send("quit")
+            self.assertEqual(self.engine.close(), 0)
+        finally:
+            self.engine.release()
+
+
 def main():
     setup_from_argv()
     unittest.main(verbosity=2)

@@ -7,9 +7,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Engine  # noqa: E402
 import harness  # noqa: E402
-import unittest  # noqa: E402
 
 MOVE = re.compile(r"^\(your turn after my (\S+)\)$")
 BUDGET = re.compile(r"^Response Time: (-?\d+) cs  Time On Clock: (-?\d+) cs  AddTime: (-?\d+) cs$")
@@ -17,18 +15,8 @@ PROGRESS = re.compile(r"^\s*(\d+)[.&+-]?\s")
 PATIENCE = 60
 
 
-class CecpClock(unittest.TestCase):
-    def setUp(self):
-        self.engine = Engine()
-        self.engine.send("xboard")
-        self.engine.send("new")
-
-    def tearDown(self):
-        try:
-            self.engine.send("quit")
-            self.assertEqual(self.engine.close(), 0)
-        finally:
-            self.engine.release()
+class CecpClock(harness.EngineSession):
+    opening = ("xboard", "new")
 
     def reply_to(self, move, patience=PATIENCE):
         """Sends the move; returns the program's move and the seconds it took."""

@@ -8,9 +8,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Engine  # noqa: E402
 import harness  # noqa: E402
-import unittest  # noqa: E402
 
 BESTMOVE = re.compile(r"^bestmove \S+")
 INFO = re.compile(r"^info depth (\d+) .*?nodes (\d+) .*?time (\d+)")
@@ -18,18 +16,12 @@ PATIENCE = 60
 MIDDLEGAME = "position fen r2q1rk1/pp1bbppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R1BQ1RK1 w - - 0 10"
 
 
-class UciClock(unittest.TestCase):
-    def setUp(self):
-        self.engine = Engine()
-        self.engine.send("uci")
-        self.engine.expect("uciok")
+class UciClock(harness.EngineSession):
+    opening = ("uci",)
 
-    def tearDown(self):
-        try:
-            self.engine.send("quit")
-            self.assertEqual(self.engine.close(), 0)
-        finally:
-            self.engine.release()
+    def setUp(self):
+        super().setUp()
+        self.engine.expect("uciok")
 
     def go(self, command, position=MIDDLEGAME, patience=PATIENCE):
         """The go's info lines and the seconds until its bestmove."""
