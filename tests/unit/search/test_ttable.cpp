@@ -17,7 +17,7 @@
 #include "search/ttable.h"
 #include "base/settings.h"
 #include "shell/tablesize.h"
-#include "fixture.h"
+#include "tests/unit/fixture.h"
 
 namespace {
 

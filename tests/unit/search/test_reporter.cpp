@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
+#include "tests/unit/fixture.h"
 #include "search/reporter.h"
 #include "search/search.h"
 #include "search/selection.h"
