@@ -16,6 +16,7 @@
 #include <string>
 
 #include "position/board.h"
+#include "position/legality.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "search/search.h"

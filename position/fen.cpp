@@ -6,6 +6,7 @@
 #include "position/board.h"
 #include "position/geometry.h"
 #include "position/hashing.h"
+#include "position/legality.h"
 #include "position/movegen.h"
 
 namespace {

@@ -7,6 +7,13 @@
 // Square = rank * 8 + file; a1 = 0, h1 = 7, a8 = 56, h8 = 63.
 using Square = int32_t;
 
+// A set of squares as a bit set: bit s for square s.
+using SquareSet = uint64_t;
+
+constexpr SquareSet squareBit(int square) { return SquareSet{1} << square; }
+inline int firstSquare(SquareSet set) { return __builtin_ctzll(set); }  // set not empty
+inline int squareCount(SquareSet set) { return __builtin_popcountll(set); }
+
 // A move code from << 8 | to (16 bits used). Flags travel beside it, never inside it,
 // except in the binary book. Masking a stored code with 0x3f3f gives a clean from/to pair.
 using Move = int32_t;

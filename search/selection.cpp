@@ -11,6 +11,7 @@
 #include "eval/evaluate.h"
 #include "eval/examine.h"
 #include "position/board.h"
+#include "position/legality.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "search/clock.h"

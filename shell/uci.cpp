@@ -18,6 +18,7 @@
 #include "eval/evaluate.h"
 #include "position/board.h"
 #include "position/fen.h"
+#include "position/legality.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "search/clock.h"

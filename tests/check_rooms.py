@@ -114,7 +114,7 @@ ALLOWED_WRITERS = [
     ("colorAt pieceAt",
      "the board's writers: the move maker, the position readers, the legality tests, the "
      "book's board reset, the editor, undo and the game files",
-     "book/compiler.cpp position/fen.cpp position/makemove.cpp position/movegen.cpp "
+     "book/compiler.cpp position/fen.cpp position/legality.cpp position/makemove.cpp "
      "shell/commands.cpp shell/editor.cpp shell/gamefile.cpp shell/program.cpp"),
     ("colorBits material pawnMaterial pawnsOnFile pieceBits pieceCount repetitionCount",
      "the incremental sums: the move maker",
@@ -142,7 +142,7 @@ ALLOWED_WRITERS = [
     ("lastDestination positionalDelta",
      "the last move's traces: the move maker, the legality tests, the search and move "
      "selection",
-     "position/makemove.cpp position/movegen.cpp search/search.cpp search/selection.cpp"),
+     "position/legality.cpp position/makemove.cpp search/search.cpp search/selection.cpp"),
     ("lastIrreversible",
      "the game record's writers: the move maker, the position readers, the book's merge, the "
      "game commands and files",
@@ -159,7 +159,7 @@ ALLOWED_WRITERS = [
      "shell/editor.cpp shell/gamefile.cpp shell/program.cpp"),
     ("pieceSlot pieceSquares",
      "the piece lists: the move maker and the legality tests",
-     "position/makemove.cpp position/movegen.cpp"),
+     "position/legality.h position/makemove.cpp"),
     ("plyStart",
      "the move tree's plies: the generators, the search, move selection and UCI searchmoves",
      "position/movegen.cpp search/search.cpp search/selection.cpp shell/uci.cpp"),
@@ -287,8 +287,6 @@ ALLOWED_CIRCLES = {
     ("shell/program", "shell/uci"):
         "the game's state (first mover, side on move, new game) lives in program.h",
     ("eval/evaluate", "eval/pieces"): "being untangled",
-    ("position/bitboards", "position/geometry"): "being untangled",
-    ("position/makemove", "position/movegen"): "being untangled",
 }
 
 # ---------------------------------------------------------------------------------------------
