@@ -35,7 +35,7 @@ ALLOWED_WRITERS = [
     # owned by base/settings.cpp
     ("BAwindow BBwindow WAwindow WBwindow binaryBookName bookMaxPlies bookSize colorName "
      "computerTimeSlot hashdepth opponentTimeSlot startTime textBookName ttableAgeStep",
-     "start-up: the options and the first new game set them",
+     "start-up and the new game: the options and the values a new game resets",
      "shell/program.cpp"),
     ("bookMissesLeft",
      "a new game, a loaded or edited position and the book itself reset or count down the "
@@ -81,9 +81,6 @@ ALLOWED_WRITERS = [
      "start-up: the book-check option",
      "shell/program.cpp"),
     # owned by eval/evaluate.cpp
-    ("enPrise",
-     "the piece scorers mark the pieces en prise while the driver sums them",
-     "eval/pieces.cpp"),
     ("evalCount",
      "the statistics: move selection clears the evaluation count",
      "search/selection.cpp"),
@@ -92,19 +89,22 @@ ALLOWED_WRITERS = [
      "search/selection.cpp shell/commands.cpp shell/editor.cpp shell/gamefile.cpp "
      "shell/pgn.cpp shell/program.cpp shell/uci.cpp"),
     ("positionalScore",
-     "start-up: a new game clears the positional score",
+     "a new game sets the positional score's sentinel",
      "shell/program.cpp"),
-    # owned by eval/examine.cpp
-    ("lateStage",
-     "start-up: a new game clears the stage",
-     "shell/program.cpp"),
-    ("stage",
-     "the stage: the driver and move selection refresh it, a new game clears it",
-     "eval/evaluate.cpp search/selection.cpp shell/program.cpp"),
     # owned by eval/pieces.cpp
     ("centrePawnBonus rammedPawnPenalty",
-     "start-up: a new game clears the pawn terms",
+     "a new game sets the pawn terms back",
      "shell/program.cpp"),
+    ("enPrise",
+     "the driver clears the scorers' hanging tally before each full evaluation",
+     "eval/evaluate.cpp"),
+    # owned by eval/stage.cpp
+    ("lateStage",
+     "a new game forgets the stage",
+     "shell/program.cpp"),
+    ("stage",
+     "the stage: the driver and move selection force a recomputation, a new game forgets it",
+     "eval/evaluate.cpp search/selection.cpp shell/program.cpp"),
     # owned by position/board.cpp
     ("castled",
      "the board's writers: the move maker, the position readers, the book's board reset, the "
@@ -286,7 +286,6 @@ ALLOWED_CIRCLES = {
         "the game's state (first mover, side on move, new game) lives in program.h",
     ("shell/program", "shell/uci"):
         "the game's state (first mover, side on move, new game) lives in program.h",
-    ("eval/evaluate", "eval/pieces"): "being untangled",
 }
 
 # ---------------------------------------------------------------------------------------------
