@@ -76,6 +76,10 @@ ALLOWED_WRITERS = [
     ("xwndw",
      "the aspiration window: its command, a loaded game and start-up set it",
      "shell/commands.cpp shell/gamefile.cpp shell/program.cpp"),
+    # owned by book/binarybook.cpp
+    ("bookBytes bookFile bookSlots bookUsed",
+     "the open book's header values: the merge counts records, opening the book sets them",
+     "book/compiler.cpp"),
     # owned by book/compiler.cpp
     ("stopOnDamagedBook",
      "start-up: the book-check option",
@@ -109,20 +113,20 @@ ALLOWED_WRITERS = [
     ("castled",
      "the board's writers: the move maker, the position readers, the book's board reset, the "
      "game files",
-     "book/compiler.cpp position/fen.cpp position/makemove.cpp shell/gamefile.cpp "
+     "book/textbook.cpp position/fen.cpp position/makemove.cpp shell/gamefile.cpp "
      "shell/program.cpp"),
     ("colorAt pieceAt",
      "the board's writers: the move maker, the position readers, the legality tests, the "
      "book's board reset, the editor, undo and the game files",
-     "book/compiler.cpp position/fen.cpp position/legality.cpp position/makemove.cpp "
+     "book/textbook.cpp position/fen.cpp position/legality.cpp position/makemove.cpp "
      "shell/commands.cpp shell/editor.cpp shell/gamefile.cpp shell/program.cpp"),
     ("colorBits material pawnMaterial pawnsOnFile pieceBits pieceCount repetitionCount",
      "the incremental sums: the move maker",
      "position/makemove.cpp"),
     ("computerSide opponentSide",
      "the two sides: the book's merge, the game commands, the game files, start-up and UCI",
-     "book/compiler.cpp shell/commands.cpp shell/gamefile.cpp shell/pgn.cpp "
-     "shell/program.cpp shell/uci.cpp"),
+     "book/compiler.cpp book/textbook.cpp shell/commands.cpp shell/gamefile.cpp "
+     "shell/pgn.cpp shell/program.cpp shell/uci.cpp"),
     ("epSquare",
      "the en passant square: the move maker, the position readers, the search's null move, "
      "undo and the game files",
@@ -131,7 +135,7 @@ ALLOWED_WRITERS = [
     ("gameLength",
      "the game record's writers: the move maker, the position readers, the book's merge, the "
      "search's null move, the game commands and files",
-     "book/compiler.cpp position/fen.cpp position/makemove.cpp search/search.cpp "
+     "book/textbook.cpp position/fen.cpp position/makemove.cpp search/search.cpp "
      "shell/commands.cpp shell/editor.cpp shell/gamefile.cpp shell/pgn.cpp shell/program.cpp"),
     ("gameRecord",
      "the game record's entries: the clock books times, the game files fill them",
@@ -146,7 +150,7 @@ ALLOWED_WRITERS = [
     ("lastIrreversible",
      "the game record's writers: the move maker, the position readers, the book's merge, the "
      "game commands and files",
-     "book/compiler.cpp position/fen.cpp position/makemove.cpp shell/commands.cpp "
+     "book/textbook.cpp position/fen.cpp position/makemove.cpp shell/commands.cpp "
      "shell/editor.cpp shell/gamefile.cpp shell/pgn.cpp shell/program.cpp"),
     ("moveTree",
      "the move tree: the book, the move picker, the search and move selection order and mark "
@@ -155,7 +159,7 @@ ALLOWED_WRITERS = [
     ("movedCount",
      "the board's writers: the move maker, the position readers, the book's board reset, the "
      "editor, undo and the game files",
-     "book/compiler.cpp position/fen.cpp position/makemove.cpp shell/commands.cpp "
+     "book/textbook.cpp position/fen.cpp position/makemove.cpp shell/commands.cpp "
      "shell/editor.cpp shell/gamefile.cpp shell/program.cpp"),
     ("pieceSlot pieceSquares",
      "the piece lists: the move maker and the legality tests",
@@ -168,8 +172,8 @@ ALLOWED_WRITERS = [
      "eval/evaluate.cpp eval/pieces.cpp position/makemove.cpp"),
     # owned by position/movegen.cpp
     ("generatedMoves",
-     "the statistics: the book's merge, move selection and start-up clear the count",
-     "book/compiler.cpp search/selection.cpp shell/program.cpp"),
+     "the statistics: the book's board reset, move selection and a new game clear the count",
+     "book/textbook.cpp search/selection.cpp shell/program.cpp"),
     ("hashMove",
      "the table's probe hands the generator its best move",
      "search/ttable.cpp"),
@@ -234,8 +238,8 @@ ALLOWED_WRITERS = [
      "the clock check: the clock and move selection move it on",
      "search/clock.cpp search/selection.cpp"),
     ("recaptureSquare seventhRankPush",
-     "the search's per-ply traces: the book's merge and start-up clear them",
-     "book/compiler.cpp shell/program.cpp"),
+     "the search's per-ply traces: the book's board reset and a new game clear them",
+     "book/textbook.cpp shell/program.cpp"),
     # owned by search/selection.cpp
     ("bookProbe",
      "start-up: the book probe's hook",

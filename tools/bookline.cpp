@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "book/compiler.h"
+#include "book/textbook.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/geometry.h"
