@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "base/text.h"
 #include "position/board.h"
 #include "position/legality.h"
 #include "position/makemove.h"
@@ -23,7 +24,6 @@ bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); 
 bool isUpper(int c) { return c >= 'A' && c <= 'Z'; }
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 bool isTitleStart(int c) { return c == '#' || c == '[' || c == '%'; }
-bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 int toLower(int c) { return isUpper(c) ? c - 'A' + 'a' : c; }
 
 // One character with the comments in parentheses and braces dropped. The character after a
@@ -124,7 +124,7 @@ TokenStart findTokenStart(FILE* text, int& c, char* token, int& length) {
       length = 0;
       continue;
     }
-    if (afterDot && c != '.' && !isBlank(c)) return TokenStart::Token;
+    if (afterDot && c != '.' && !isSpace(c)) return TokenStart::Token;
     if (c == '\n') {
       c = readFiltered(text);
       if (isTitleStart(c)) {
@@ -228,7 +228,7 @@ int parseBookMove(const char* token, int plyCount, Move& move) {
       const TreeEntry& entry = moveTree[i];
       // Every text form of a move names its destination file, except the castling words:
       // a token without that letter cannot match, and the texts need not be built.
-      const char fileLetter = pass == 0 ? pieceLetter(3, fileOf(entry.to)) : char('a' + fileOf(entry.to));
+      const char fileLetter = pass == 0 ? pieceLetter(3, fileOf(entry.to)) : fileLetterOf(entry.to);
       if (!(entry.flags & CASTLE) && !strchr(token, fileLetter)) continue;
       if (pass == 0)
         moveToText(entry.from, entry.to, entry.flags);
@@ -272,7 +272,7 @@ int readBookMove(FILE* textFile, int side, int plyCount, char* title, Move& move
   for (;;) {
     int c;
     do c = readFiltered(textFile);
-    while (isBlank(c));
+    while (isSpace(c));
     if (c == EOF) return -1;
     if (isTitleStart(c)) return readTitle(textFile, c, title) ? 0 : -1;
 

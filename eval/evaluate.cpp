@@ -213,5 +213,5 @@ int32_t evaluateAtRoot(int side, int& drawn, int& inCheck) {
   stage = -1;
   surveyPosition();
   stage = -1;
-  return evaluate(side, 1, 1, 0, -9999, 9999, drawn, inCheck);
+  return evaluate(side, 1, 1, 0, -FULL_WINDOW, FULL_WINDOW, drawn, inCheck);
 }

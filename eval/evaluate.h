@@ -5,7 +5,6 @@
 
 #include "position/types.h"
 
-constexpr int KING_CAPTURE_SCORE = 10001;
 constexpr int LAZY_MARGIN = 30;
 constexpr int LAZY_MARGIN_EXTENDED = 25;
 
