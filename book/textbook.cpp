@@ -98,9 +98,9 @@ bool replaceCastlingWord(char* token, int side) {
 
 enum class TokenStart { Token, LineEnds, EndOfFile };
 
-// Step 3 of reading a move: skips move numbers and characters that cannot begin a move until a
-// token begins. On Token, c is the next character of the token and token holds what has been
-// read of it already (the digits of a token that begins with digits).
+// Skips move numbers and characters that cannot begin a move until a token begins. On Token,
+// c is the next character of the token and token holds what has been read of it already (the
+// digits of a token that begins with digits).
 TokenStart findTokenStart(FILE* text, int& c, char* token, int& length) {
   bool afterDot = false;
   length = 0;
@@ -139,7 +139,7 @@ TokenStart findTokenStart(FILE* text, int& c, char* token, int& length) {
 
 enum class TokenEnd { Plain, Bad, EndOfFile };
 
-// Step 4: reads the token from c on, dropping annotation characters. A "?" ends the token and
+// Reads the token from c on, dropping annotation characters. A "?" ends the token and
 // marks the move as bad; an upper-case letter other than "O" begins the next token.
 TokenEnd readToken(FILE* text, int c, char* token, int& length) {
   for (;;) {
