@@ -37,6 +37,16 @@ constexpr unsigned char FINGERPRINT_TAG[4] = {'V', 'M', 'T', 'B'};
 
 int64_t fingerprintOffset() { return BOOK_HEADER_SIZE + int64_t(bookBytes); }
 
+// The fingerprint kept behind the recordBytes bytes of records of file; false when none is.
+bool readFingerprint(int file, int32_t recordBytes, uint64_t& fingerprint) {
+  unsigned char bytes[BOOK_RECORD_SIZE];
+  if (pread(file, bytes, sizeof bytes, BOOK_HEADER_SIZE + int64_t(recordBytes)) != BOOK_RECORD_SIZE)
+    return false;
+  if (memcmp(bytes, FINGERPRINT_TAG, sizeof FINGERPRINT_TAG) != 0) return false;
+  fingerprint = uint64_t(getWord32(bytes + 8)) << 32 | getWord32(bytes + 4);
+  return true;
+}
+
 // Writes a new binary book, the header and `slots` empty records, into the open file.
 bool writeEmptyBook(int file) {
   BookHeader header{0, bookSize, bookSize * BOOK_RECORD_SIZE};
@@ -161,10 +171,8 @@ uint64_t textFingerprint(FILE* text) {
 }
 
 bool fingerprintMatches(uint64_t fingerprint) {
-  unsigned char bytes[BOOK_RECORD_SIZE];
-  if (pread(bookFile, bytes, sizeof bytes, fingerprintOffset()) != BOOK_RECORD_SIZE) return false;
-  if (memcmp(bytes, FINGERPRINT_TAG, sizeof FINGERPRINT_TAG) != 0) return false;
-  return (uint64_t(getWord32(bytes + 8)) << 32 | getWord32(bytes + 4)) == fingerprint;
+  uint64_t kept = 0;
+  return readFingerprint(bookFile, bookBytes, kept) && kept == fingerprint;
 }
 
 void writeFingerprint(uint64_t fingerprint) {
@@ -179,10 +187,9 @@ bool builtFrom(const std::string& name, FILE* text) {
   const int file = open(name.c_str(), O_RDONLY);
   if (file < 0) return false;
   BookHeader header;
-  unsigned char bytes[BOOK_RECORD_SIZE];
-  const bool read = readHeader(file, header) && !headerIsBad(header) &&
-                    pread(file, bytes, sizeof bytes, BOOK_HEADER_SIZE + int64_t(header.bytes)) == BOOK_RECORD_SIZE;
+  uint64_t kept = 0;
+  const bool found = readHeader(file, header) && !headerIsBad(header) &&
+                     readFingerprint(file, header.bytes, kept);
   close(file);
-  if (!read || memcmp(bytes, FINGERPRINT_TAG, sizeof FINGERPRINT_TAG) != 0) return false;
-  return (uint64_t(getWord32(bytes + 8)) << 32 | getWord32(bytes + 4)) == textFingerprint(text);
+  return found && kept == textFingerprint(text);
 }

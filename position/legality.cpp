@@ -86,8 +86,6 @@ bool examineMove(int side, int from, int to, int kingSquare, bool needsTest) {
   return !needsTest || leavesKingSafe(side, from, to, kingSquare);
 }
 
-// The line from the king in one direction: the first piece on it either gives check or,
-// when it is the king's own with an enemy slider behind it, is pinned.
 template <int Direction>
 void KingGuard::watchLine(SquareSet own, SquareSet sliders, int& checks, SquareSet& checkLine) {
   const SquareSet line = lineFrom[Direction][kingSquare_];

@@ -4,6 +4,7 @@
 
 #include "position/bitboards.h"
 #include "position/board.h"
+#include "position/geometry.h"
 #include "position/types.h"
 
 // 1 when the move of the piece on from leaves its own king unattacked. Leaves the

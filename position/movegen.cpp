@@ -29,7 +29,6 @@ constexpr int16_t bonusAmount[BONUS_COUNT] = {5000, 2000, 60, 50, 30};
 // index past them.
 constexpr int biasIndex(Move m) { return m & 0x3fff; }
 
-
 // One tree entry in three stores: origin and target together, the score with a cleared
 // reply, then the flags. The reply count is left as it was.
 inline void writeEntry(TreeEntry& m, int from, int to, uint32_t score, int flags) {

@@ -14,6 +14,7 @@ tests/ stand on top of them all and may write what they like. A room may include
 headers and those of the rooms below.
 
 usage: check_rooms.py [SOURCE_DIR]   (default: the tree this script stands in)
+       check_rooms.py --stale [SOURCE_DIR]   (lists the allowed writers no longer needed)
        check_rooms.py --self-test    (runs the checks on small planted trees)
 """
 
@@ -585,7 +586,8 @@ def allowed_writers():
     allowed = {}
     for names, reason, writers in ALLOWED_WRITERS:
         for name in names.split():
-            allowed[name] = (reason, tuple(writers.split()))
+            earlier = allowed.get(name, ("", ()))[1]
+            allowed[name] = (reason, earlier + tuple(writers.split()))
     return allowed
 
 
@@ -595,12 +597,22 @@ def main():
         return self_test()
     # --strict leaves the allowed exceptions out: it lists every debt of the tree.
     strict = "--strict" in arguments
-    arguments = [argument for argument in arguments if argument != "--strict"]
+    stale = "--stale" in arguments
+    arguments = [argument for argument in arguments if argument not in ("--strict", "--stale")]
     root = pathlib.Path(arguments[0]) if arguments else pathlib.Path(__file__).resolve().parents[1]
     needed = [room for room in ENGINE_ROOMS if room not in OPTIONAL_ROOMS]
     if not all((root / room).is_dir() for room in needed):
         print(f"check_rooms: {root} does not hold the rooms {', '.join(needed)}")
         return 2
+    if stale:
+        written = {(fault.split()[2].rstrip(","), fault.split(":")[0])
+                   for fault in foreign_writes(root, {})}
+        unneeded = [f"{name} by {writer}"
+                    for name, (_, writers) in sorted(allowed_writers().items())
+                    for writer in writers if (name, writer) not in written]
+        for entry in unneeded:
+            print(f"allowed but no longer written: {entry}")
+        return 0
     if strict:
         faults = check(root, {}, {})
     else:
