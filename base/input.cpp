@@ -6,6 +6,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "base/text.h"
+
 namespace {
 
 int inputDescriptor = 0;
@@ -44,8 +46,6 @@ bool fill() {
 int peekChar() { return fill() ? static_cast<unsigned char>(buffer[bufferStart]) : -1; }
 int nextChar() { return fill() ? static_cast<unsigned char>(buffer[bufferStart++]) : -1; }
 
-bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
-
 }  // namespace
 
 bool readLine(char* line, int size) {
@@ -65,7 +65,7 @@ bool readLine(char* line, int size) {
 
 bool readWord(char* word, int size) {
   int c = peekChar();
-  while (c >= 0 && (isBlank(c) || c == '\n')) {
+  while (c >= 0 && isSpace(c)) {
     nextChar();
     c = peekChar();
   }
@@ -74,7 +74,7 @@ bool readWord(char* word, int size) {
     return false;
   }
   int length = 0;
-  while (c >= 0 && !isBlank(c) && c != '\n') {
+  while (c >= 0 && !isSpace(c)) {
     if (length < size - 1) word[length++] = static_cast<char>(c);
     nextChar();
     c = peekChar();

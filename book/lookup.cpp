@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "book/compiler.h"
+#include "book/binarybook.h"
 #include "position/board.h"
 #include "position/hashing.h"
 #include "search/search.h"

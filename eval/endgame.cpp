@@ -124,14 +124,14 @@ int32_t scoreBareKing(int side) {
   // 1. Two bare kings: a dead draw.
   if (material[WHITE] == pieceValue[KING] && material[BLACK] == pieceValue[KING]) return 0;
 
-  // 2. and 3.
+  // 2. The stage, and which side is the strong one (the more material).
   updateStage();
   const int strong = material[WHITE] <= material[BLACK] ? BLACK : WHITE;
   const int weak = strong ^ 1;
   const int strongKing = pieceSquares[strong][0];
   const int weakKing = pieceSquares[weak][0];
 
-  // 4. to 6.
+  // 3. The score of the strong side: mating with pieces, one pawn, or a race of pawns.
   int32_t score;
   if (pawnMaterial[strong] == 0)
     score = scorePieceMate(strong, strongKing, weakKing);
@@ -140,7 +140,7 @@ int32_t scoreBareKing(int side) {
   else
     score = scorePawnRace(side, strong, strongKing, weakKing);
 
-  // 7.
+  // 4. Seen from the side to move.
   return side == strong ? score : -score;
 }
 
@@ -174,32 +174,34 @@ bool kpkStrongToMove(int PF, int PR, int SF, int SR, int WF, int WR) {
   // Rook pawn: the defender draws once his king reaches the corner or shuts the strong
   // king in.
   if (PF == 1) {
-    if (WF == 3 && PR == 7) return !(SF == 1 && SR == 8 && WR >= 7);  // 1
-    if (WF == 3 && PR == 6 && SF <= 3 && SR == 6 && WR == 8) return true;  // 2
-    if (WF == 1 && WR > PR) return false;  // 3
-    if (PR == 7 && WF >= 4) return true;  // 4
-    if (WF <= 3 && WR - E >= 2) return false;  // 5
-    if (SF == 1 && WF == 3 && SR == PR + 1 && WR == PR + 1) return false;  // 6
+    if (WF == 3 && PR == 7) return !(SF == 1 && SR == 8 && WR >= 7);
+    if (WF == 3 && PR == 6 && SF <= 3 && SR == 6 && WR == 8) return true;
+    if (WF == 1 && WR > PR) return false;
+    if (PR == 7 && WF >= 4) return true;
+    if (WF <= 3 && WR - E >= 2) return false;
+    if (SF == 1 && WF == 3 && SR == PR + 1 && WR == PR + 1) return false;
   }
 
   const int dQ = dW(PF, 8);
   const int dWP = dW(PF, E);
   const int dSP = dS(PF, E);
 
-  // 7. The weak king is outside the pawn's square.
+  // The weak king is outside the pawn's square.
   if (dQ > 8 - E) return true;
-  // 8. The weak king is much nearer the pawn.
+  // The weak king is much nearer the pawn.
   if (dWP - dSP <= -2 && WR - PR != ADF) return false;
-  // 9. and 10.
+  // Two corner positions: an a-pawn no further than its third rank with the strong king on
+  // a8 or b8 and the weak king on d7 or d8 (won); a b-pawn on the sixth with the weak king
+  // on a8 (drawn).
   if (PF == 1 && PR <= 3 && SF <= 2 && SR == 8 && WF == 4 && WR >= 7) return true;
   if (PF == 2 && PR == 6 && WF == 1 && WR == 8 &&
       ((SF <= 3 && SR == 6) || (SF == 4 && SR == 8)))
     return false;
-  // 11. Pawn on the seventh.
+  // Pawn on the seventh.
   if (PR == 7 && ((SR <= 7 && dSP == 2 && dQ == 0) || (SR == 6 && SF == PF && dQ == 0) ||
                   (SR >= 6 && dSP <= 2 && dQ != 0)))
     return true;
-  // 12. Pawn on the sixth.
+  // Pawn on the sixth.
   if (PR == 6) {
     if (dW(PF + 1, 6) >= 2 && dS(PF + 1, 6) < dW(PF + 1, 8)) return true;
     if (PF == 1) {
@@ -209,29 +211,34 @@ bool kpkStrongToMove(int PF, int PR, int SF, int SR, int WF, int WR) {
       if (WR == 8 && ADF == 1 && dS(WF, 6) == 1) return true;
     }
   }
-  // 13.
+  // A pawn on the fifth or beyond, the strong king level with it two files off, the weak king
+  // two ranks above the strong king.
   if (PR >= 5 && ADS == 2 && SR == PR && WF == SF && WR == PR + 2) return true;
-  // 14. Pawn on the fifth.
+  // Pawn on the fifth.
   if (PF > 1 && PR == 5) {
     if (ADS <= 1 && SR == 6) return true;
     if (dS(PF + 1, 6) == 1 && dW(PF + 1, 6) >= 2) return true;
     if (SR >= 4 && WF == SF && WR >= 7 && ADF == 3) return true;
     if (dS(PF - 1, 6) == 1 && dW(PF - 1, 6) >= 2) return true;
   }
-  // 15. and 16.
+  // The pawn at home, the weak king on the third rank two files or more away and the strong
+  // king next to the fifth-rank square of the weak king's file (won); the weak king level
+  // with the pawn on the next file and the strong king two ranks ahead of the pawn, two files
+  // or more off on the same side (drawn).
   if (PR == 2 && WR == 3 && ADF >= 2 && dS(WF, 5) <= 1) return true;
   if (SR == PR + 2 && WR == PR && ADF == 1 && ADS >= 2 && sW * sS > 0) return false;
-  // 17.
+  // Rook pawn: the strong king on the a-file level with the weak king, which stands on the
+  // d-file or beyond.
   if (PF == 1 && SF == 1 && SR == WR && WF >= 4) return true;
 
-  // 18. The strong king reaches a key square in front of the pawn first.
+  // The strong king reaches a key square in front of the pawn first.
   const int tf = SF >= PF ? PF + 1 : PF - 1;
   const int tr = ADS == 0 && SR > WR ? SR - 1 : SR - ADS + 1;
   if ((SR - PR) - ADS >= 1 && SR - WR >= -1 && dWP - dS(tf, tr) - tr + E >= -1 &&
       dW(tf, tr) > dS(tf, tr))
     return true;
 
-  // 19. Rook pawn: the weak king heads for the c-file in time.
+  // Rook pawn: the weak king heads for the c-file in time.
   const int G = ADF - ADS;
   if (PF == 1 && WF >= 4) {
     const int c = SR > WR + 1 ? WR : std::min(WR + WF - 3, 8);
@@ -243,7 +250,7 @@ bool kpkStrongToMove(int PF, int PR, int SF, int SR, int WF, int WR) {
     }
   }
 
-  // 20. and 21. The strong king gets in front of the pawn on one side.
+  // The strong king gets in front of the pawn on one side.
   const int r1S = dS(PF + 1, PR + 1);
   const int r1W = dW(PF + 1, PR + 1);
   const int r3W = dW(PF + 1, PR + 3);
@@ -257,18 +264,19 @@ bool kpkStrongToMove(int PF, int PR, int SF, int SR, int WF, int WR) {
     if (l3W == 0 && l1S == 1) return true;
   }
 
-  // 22. and 23.
+  // The strong king nearer than the weak one to a square two ranks ahead on a file beside
+  // the pawn.
   if (dS(PF + 1, PR + 2) < dW(PF + 1, PR + 2)) return true;
   if (PF >= 2 && dS(PF - 1, PR + 2) < dW(PF - 1, PR + 2)) return true;
 
-  // 24. The weak king level with the pawn.
+  // The weak king level with the pawn.
   if (WR == PR) {
     if (ADS <= 2 && SR == PR - 1 && ADF != 2) return true;
     if (dS(WF - 1, WR + 2) <= 1 && sW >= 2) return true;
     if (dS(WF + 1, WR + 2) <= 1 && sW <= -2) return true;
   }
 
-  // 25.
+  // Further won placements off the rook file.
   if (PF > 1) {
     if (WR == PR && ADF >= 2 && dS(PF, PR - 1) <= 1) return true;
     if (WR - PR >= 3 && dS(WF, WR - 2) == 1) return true;
@@ -278,10 +286,11 @@ bool kpkStrongToMove(int PF, int PR, int SF, int SR, int WF, int WR) {
     if (G >= -1 && PR == 2 && WR == 8) return true;
   }
 
-  // 26. and 27.
+  // The weak king level with the pawn two files off, the strong king next to the square one
+  // rank behind the pawn two files off on the other side.
   if (WR == PR && sW == -2 && dS(PF + 2, PR - 1) <= 1) return true;
   if (PF >= 3 && WR == PR && sW == 2 && dS(PF - 2, PR - 1) <= 1) return true;
 
-  // 28.
+  // Every other placement is a draw.
   return false;
 }

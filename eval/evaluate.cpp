@@ -16,9 +16,7 @@
 
 int32_t positionalScore[PLY_TABLE_SIZE];
 int32_t evalCount;
-int32_t enPrise[2];
 int32_t pieceScore[2];
-int32_t knightCount[2], bishopCount[2], rookCount[2], queenCount[2];
 int32_t iterationDepth = 0;
 int32_t checkMark[PLY_TABLE_SIZE];
 int32_t queenCheckSquare[PLY_TABLE_SIZE];
@@ -94,7 +92,7 @@ int32_t evaluate(int side, int ply, int depth, int extensions, int alpha, int be
   //    changed by the last move.
   const int32_t estimate = balance - positionalScore[ply - 1] - positionalDelta;
 
-  // 3. and 4. Which path.
+  // 3. Which path: the bare-king rules, the lazy estimate or the full evaluation.
   const bool bareKing = bareKingCase();
   bool full = false;
   if (!bareKing) {
@@ -115,7 +113,7 @@ int32_t evaluate(int side, int ply, int depth, int extensions, int alpha, int be
 
   int32_t score;
   if (full) {
-    // 5. Full evaluation. A node where the king can be taken (the last move was illegal)
+    // 4. Full evaluation. A node where the king can be taken (the last move was illegal)
     //    is found by the direct test before any map is built.
     if (attacksKing(side)) return KING_CAPTURE_SCORE - ply;
     buildScorerAttacks();
@@ -126,7 +124,7 @@ int32_t evaluate(int side, int ply, int depth, int extensions, int alpha, int be
     ++evalCount;
     score = computePositionScore(side);
   } else {
-    // 6. Lazy estimate or bare-king rules, with the king tests done by direct scans.
+    // 5. Lazy estimate or bare-king rules, with the king tests done by direct scans.
     if (attacksKing(side)) return KING_CAPTURE_SCORE - ply;
     inCheck = attacksKing(other) ? 1 : 0;
     checkMark[ply] = inCheck ? checkingMark() : 0;
@@ -138,7 +136,7 @@ int32_t evaluate(int side, int ply, int depth, int extensions, int alpha, int be
     }
   }
 
-  // 7. Records for the children and for the search.
+  // 6. Records for the children and for the search.
   positionalScore[ply] = score - balance;
   queenCheckSquare[ply] =
       inCheck != 0 && onBoard(lastDestination) && pieceAt[lastDestination] == QUEEN ? lastDestination : 0;
@@ -215,5 +213,5 @@ int32_t evaluateAtRoot(int side, int& drawn, int& inCheck) {
   stage = -1;
   surveyPosition();
   stage = -1;
-  return evaluate(side, 1, 1, 0, -9999, 9999, drawn, inCheck);
+  return evaluate(side, 1, 1, 0, -FULL_WINDOW, FULL_WINDOW, drawn, inCheck);
 }

@@ -6,7 +6,6 @@
 
 #include <array>
 
-#include "eval/evaluate.h"
 #include "eval/examine.h"
 #include "eval/pawnsets.h"
 #include "position/bitboards.h"
@@ -15,6 +14,8 @@
 
 int32_t rammedPawnPenalty = 5;
 int32_t centrePawnBonus = 5;
+int32_t enPrise[2];
+int32_t knightCount[2], bishopCount[2], rookCount[2], queenCount[2];
 
 namespace {
 

@@ -1,35 +1,17 @@
 #pragma once
-// Bit sets of squares (bit s for square s) and the attack sets built from the move tables,
-// for the attack tests and the attack maps that need them fast.
+// Attacks over bit sets of squares, from the attack sets of the geometry, for the attack
+// tests and the attack maps that need them fast.
 
 #include <cstdint>
 
 #include "position/board.h"
-
-using SquareSet = uint64_t;
-
-constexpr SquareSet squareBit(int square) { return SquareSet{1} << square; }
-inline int firstSquare(SquareSet set) { return __builtin_ctzll(set); }  // set not empty
-inline int squareCount(SquareSet set) { return __builtin_popcountll(set); }
-
-// Targets of a piece that does not slide, by move-table type and origin: the squares its
-// rayJump walk visits (for a pawn type its capture squares only).
-extern SquareSet jumpTargets[8][64];
-// The eight lines from a square to the edge, in the order north, east, north-east,
-// north-west (bits rise along them), then south, west, south-west, south-east.
-extern SquareSet lineFrom[8][64];
-extern uint8_t lineLength[8][64];  // squares on each of those lines
-extern SquareSet diagonalLines[64];  // the four diagonal lines together
-extern SquareSet straightLines[64];  // the rank and the file
+#include "position/geometry.h"
 
 // The nearest square of a set of squares on line `direction` (set not empty).
 template <int Direction>
 inline int nearestOnLine(SquareSet set) {
   return Direction < 4 ? __builtin_ctzll(set) : 63 ^ __builtin_clzll(set);  // 63 - clz, one instruction
 }
-
-// Fills the tables from the move tables; buildMoveTables calls it.
-void buildAttackSets();
 
 namespace attack_detail {
 // Squares along line `direction` up to and including the first occupied one.

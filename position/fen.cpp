@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/text.h"
 #include "position/board.h"
 #include "position/geometry.h"
 #include "position/hashing.h"
+#include "position/legality.h"
 #include "position/movegen.h"
 
 namespace {
@@ -27,10 +29,10 @@ int splitFields(const std::string& text, std::string fields[7]) {
   int count = 0;
   size_t i = 0;
   while (i < text.size()) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) i++;
+    while (i < text.size() && isSpace(text[i])) i++;
     if (i >= text.size()) break;
     size_t j = i;
-    while (j < text.size() && !(text[j] == ' ' || text[j] == '\t' || text[j] == '\n' || text[j] == '\r')) j++;
+    while (j < text.size() && !isSpace(text[j])) j++;
     if (count == 7) return 8;
     fields[count++] = text.substr(i, j - i);
     i = j;
@@ -202,7 +204,7 @@ bool setupFromFen(const std::string& fen, int& sideToMoveOut, std::string& error
       error = "the en passant field must be a square or -";
       return false;
     }
-    enPassant = (epField[1] - '1') * 8 + (epField[0] - 'a');
+    enPassant = squareNamed(epField[0], epField[1]);
     // The square passed by the double step of the side that just moved. A square that
     // follows no such step is one no pawn can take on: it is read over, not refused.
     const int forward = side == WHITE ? -8 : 8;  // from the square toward the pawn
@@ -320,8 +322,8 @@ std::string positionToFen(int sideToMove, int firstMoveNumber) {
   text += ' ';
   const int passedRank = sideToMove == BLACK ? 2 : 5;
   if (epSquare >= 0 && epSquare < 64 && (epSquare >> 3) == passedRank) {
-    text += static_cast<char>('a' + (epSquare & 7));
-    text += static_cast<char>('1' + (epSquare >> 3));
+    text += fileLetterOf(epSquare);
+    text += rankDigitOf(epSquare);
   } else {
     text += '-';
   }

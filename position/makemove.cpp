@@ -6,7 +6,6 @@
 #include "position/board.h"
 #include "position/geometry.h"
 #include "position/hashing.h"
-#include "position/movegen.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Move generation into the move tree and the attack test.
+// Move generation into the move tree; the legality tests are in legality.h.
 
 #include <cstdint>
 
@@ -27,7 +27,3 @@ void generateCaptures(int side, int ply);  // captures and promotions, cheap sco
 
 // Appends one move (four for a promotion) at plyStart[ply+1] and advances it.
 void addMove(int ply, int from, int to, int flags, int otherSide);
-// 1 when the move of the piece on from leaves its own king unattacked. Leaves the
-// position and the search's lastDestination and positionalDelta as they were.
-int isLegalMove(int from, int to, int flags);
-int squareAttacked(int square, int side);  // 1 when a piece of side attacks square

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "position/board.h"
+#include "position/legality.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "base/catalogue.h"
@@ -235,7 +236,7 @@ Move textToMove(const char* text, int side) {
   for (int i = 0; i < 4; i += 2) {
     if (text[i] < 'a' || text[i] > 'h' || text[i + 1] < '1' || text[i + 1] > '8') return 0;
   }
-  const int from = (text[1] - '1') * 8 + (text[0] - 'a');
-  const int to = (text[3] - '1') * 8 + (text[2] - 'a');
+  const int from = squareNamed(text[0], text[1]);
+  const int to = squareNamed(text[2], text[3]);
   return makeMoveCode(from, to);
 }

@@ -7,6 +7,13 @@
 // Square = rank * 8 + file; a1 = 0, h1 = 7, a8 = 56, h8 = 63.
 using Square = int32_t;
 
+// A set of squares as a bit set: bit s for square s.
+using SquareSet = uint64_t;
+
+constexpr SquareSet squareBit(int square) { return SquareSet{1} << square; }
+inline int firstSquare(SquareSet set) { return __builtin_ctzll(set); }  // set not empty
+inline int squareCount(SquareSet set) { return __builtin_popcountll(set); }
+
 // A move code from << 8 | to (16 bits used). Flags travel beside it, never inside it,
 // except in the binary book. Masking a stored code with 0x3f3f gives a clean from/to pair.
 using Move = int32_t;
@@ -35,9 +42,16 @@ constexpr uint16_t CAPTURE = 0x0200;
 constexpr uint16_t DRAW = 0x0400;
 constexpr uint16_t BOOK = 0x1000;  // taken from the opening book
 
-// Scores are from the side to move's view, pawn = 100.
+// Scores are from the side to move's view, pawn = 100. A side checkmated at ply p scores
+// p - 10000, a side that mates at ply p scores 9999 - p; any score beyond +-9000 is a mate.
 constexpr int EXCLUDED_SCORE = -32000;  // root move that must not be played
 constexpr int MATE_SCORE_LIMIT = 9000;  // |score| above this is a mate score
+constexpr int MATE_IN_ONE = 9999;  // 9999 - ply: the node mates at once
+constexpr int MATED = -10000;  // ply - 10000: the side to move is checkmated
+constexpr int KING_CAPTURE_SCORE = 10001;
+constexpr int MATE_AT_ROOT = MATE_IN_ONE - 1;  // the root move mates at once
+constexpr int NO_MOVE_SCORE = MATED + 1;  // rootScore when side has no legal move
+constexpr int FULL_WINDOW = MATE_IN_ONE;  // the root's widest window: -FULL_WINDOW .. FULL_WINDOW
 
 // Capacities of the global tables.
 constexpr int MOVE_TREE_SIZE = 1500;
@@ -78,6 +92,13 @@ struct GameEntry {
 constexpr int rankOf(Square s) { return s >> 3; }
 constexpr int fileOf(Square s) { return s & 7; }
 constexpr Square makeSquare(int rank, int file) { return rank * 8 + file; }
+// Square names: the file letter a..h and the rank digit 1..8.
+constexpr char fileLetterOf(Square s) { return static_cast<char>('a' + fileOf(s)); }
+constexpr char rankDigitOf(Square s) { return static_cast<char>('1' + rankOf(s)); }
+// The square a file letter and a rank digit name (the caller has checked both).
+constexpr Square squareNamed(char fileLetter, char rankDigit) {
+  return makeSquare(rankDigit - '1', fileLetter - 'a');
+}
 constexpr int moveFrom(Move m) { return (m >> 8) & 0x3f; }
 constexpr int moveTo(Move m) { return m & 0x3f; }
 constexpr Move makeMoveCode(int from, int to) { return from << 8 | to; }

@@ -9,6 +9,7 @@
 
 #include "eval/evaluate.h"
 #include "eval/examine.h"
+#include "eval/pieces.h"
 #include "position/board.h"
 #include "position/makemove.h"
 #include "position/movegen.h"

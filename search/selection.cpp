@@ -11,6 +11,7 @@
 #include "eval/evaluate.h"
 #include "eval/examine.h"
 #include "position/board.h"
+#include "position/legality.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "search/clock.h"
@@ -47,8 +48,6 @@ int32_t bestLinesFound = 0;
 namespace {
 
 constexpr int BACKGROUND_RESPONSE_TIME = 9999999;  // cs: only input ends a background search
-constexpr int MATE_AT_ROOT = 9998;
-constexpr int FULL_WINDOW = 9999;
 constexpr int ORDERING_PLIES = 35;  // entries of rootLine and the killer tables cleared
 // No line reaches past ply 34 and a table entry keeps depths up to 255: deeper iterations
 // would only inflate the depth bonus of the scores, past 16 bits in the end.

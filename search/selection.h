@@ -65,7 +65,6 @@ extern BookProbe bookProbe;
 constexpr int CHOOSE_PLAY = 1;
 constexpr int CHOOSE_BACKGROUND = 2;
 
-constexpr int NO_MOVE_SCORE = -9999;  // rootScore when side has no legal move
 
 // Thinks for side and, in CHOOSE_PLAY mode, plays and announces the move. In
 // CHOOSE_BACKGROUND mode it searches until input arrives and plays nothing.

@@ -674,9 +674,9 @@ bool writeList(FILE* file) {
     int side = sideToMove == BLACK ? BLACK : WHITE;
     if (last.flags & DRAW)
       filePrint(file, message(54), resultText != nullptr ? resultText : "");
-    else if (last.score == -9999)
+    else if (last.score == NO_MOVE_SCORE)
       std::fprintf(file, "%s\n", colorName[side]);
-    else if (last.score == 9998)
+    else if (last.score == MATE_AT_ROOT)
       std::fprintf(file, "%s\n", colorName[side ^ 1]);
   }
   return std::ferror(file) == 0;

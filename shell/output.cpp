@@ -250,10 +250,10 @@ void announceMove() {
     printMessage(83, coordinateText);
     return;
   }
-  if (chosen.score == -9999) {
+  if (chosen.score == NO_MOVE_SCORE) {
     printMessage(302, colorName[opponentSide]);
     announceResult(opponentSide, "mates");
-  } else if (chosen.score == 9998) {
+  } else if (chosen.score == MATE_AT_ROOT) {
     printMessage(302, colorName[computerSide]);
     announceResult(computerSide, "mates");
   }

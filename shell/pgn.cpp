@@ -28,6 +28,7 @@
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/geometry.h"
+#include "position/legality.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "search/clock.h"

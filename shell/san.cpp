@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "position/board.h"
+#include "position/legality.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
 

@@ -18,6 +18,7 @@
 #include "eval/evaluate.h"
 #include "position/board.h"
 #include "position/fen.h"
+#include "position/legality.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "search/clock.h"
@@ -224,7 +225,7 @@ bool isLegalFor(int side, Move move) {
 
 // Mate in moves from the side to move: positive when it mates, negative when it is mated.
 int mateInMoves(int score) {
-  return score > 0 ? (10000 - score + 1) / 2 : -((10000 + score) / 2);
+  return score > 0 ? (-MATED - score + 1) / 2 : -((-MATED + score) / 2);
 }
 
 class UciReporter final : public SearchReporter {

@@ -5,13 +5,13 @@
 #include <cstdlib>
 
 #include "tools/bench.h"
+#include "base/text.h"
 
 int main(int argc, char** argv) {
   int searchDepth = BENCH_DEFAULT_DEPTH;
   if (argc > 1) {
-    char* end = nullptr;
-    const long value = std::strtol(argv[1], &end, 10);
-    if (end == argv[1] || *end != '\0' || value < 1 || value > MAX_SEARCH_PLY) {
+    long value = 0;
+    if (!readWholeNumber(argv[1], 1, MAX_SEARCH_PLY, value)) {
       std::fprintf(stderr, "usage: velmarch-bench [DEPTH], DEPTH 1 to %d\n", MAX_SEARCH_PLY);
       return 1;
     }

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "book/compiler.h"
+#include "book/textbook.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/geometry.h"
@@ -26,7 +26,7 @@
 namespace {
 
 std::string squareText(int square) {
-  return {char('a' + (square & 7)), char('1' + (square >> 3))};
+  return {fileLetterOf(square), rankDigitOf(square)};
 }
 
 // The move just made from `from` to `to`, with the piece a pawn became on the last rank.

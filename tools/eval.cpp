@@ -8,6 +8,7 @@
 
 #include "eval/evaluate.h"
 #include "eval/examine.h"
+#include "eval/pieces.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/geometry.h"

@@ -4,10 +4,12 @@
 // change in it means the evaluation changed.
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "base/text.h"
 #include "eval/evaluate.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -36,9 +38,7 @@ constexpr const char* POSITIONS[] = {
 int main(int argc, char** argv) {
   long rounds = 200000;
   if (argc > 1) {
-    char* end = nullptr;
-    rounds = std::strtol(argv[1], &end, 10);
-    if (end == argv[1] || *end != '\0' || rounds <= 0) {
+    if (!readWholeNumber(argv[1], 1, LONG_MAX, rounds)) {
       std::fprintf(stderr, "usage: velmarch-evalbench [rounds]\n");
       return 2;
     }

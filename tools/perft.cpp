@@ -9,40 +9,22 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/text.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/geometry.h"
 #include "position/hashing.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
+#include "position/perft.h"
 
 namespace {
 
 constexpr int MAX_DEPTH = 20;  // deeper counts would not finish, and the tree has 1500 entries
-bool treeFull = false;
-
-uint64_t perft(int side, int ply, int depth) {
-  generateLegalMoves(side, ply);
-  const int start = plyStart[ply];
-  const int end = plyStart[ply + 1];
-  if (end >= MOVE_TREE_SIZE) treeFull = true;
-  if (depth == 1) return static_cast<uint64_t>(end - start);
-  uint64_t nodes = 0;
-  for (int i = start; i < end; i++) {
-    const TreeEntry move = moveTree[i];
-    const UndoInfo undo = makeMove(side, move);
-    nodes += perft(side ^ 1, ply + 1, depth - 1);
-    unmakeMove(side, move, undo);
-  }
-  return nodes;
-}
 
 std::string coordinateText(const TreeEntry& move) {
-  std::string text;
-  text += static_cast<char>('a' + (move.from & 7));
-  text += static_cast<char>('1' + (move.from >> 3));
-  text += static_cast<char>('a' + (move.to & 7));
-  text += static_cast<char>('1' + (move.to >> 3));
+  std::string text{fileLetterOf(move.from), rankDigitOf(move.from), fileLetterOf(move.to),
+                   rankDigitOf(move.to)};
   if (move.flags & PROMOTE) text += " pnbrqk"[move.flags & PROMOTE_PIECE];
   return text;
 }
@@ -64,14 +46,16 @@ int main(int argc, char** argv) {
   if (argc - first < 2) return usage("a position and a depth are needed");
 
   const std::string depthText = argv[argc - 1];
-  char* endOfNumber = nullptr;
-  const long depth = std::strtol(depthText.c_str(), &endOfNumber, 10);
-  if (depthText.empty() || *endOfNumber != '\0' || depth < 1 || depth > MAX_DEPTH)
+  long depth = 0;
+  if (!readWholeNumber(depthText.c_str(), 1, MAX_DEPTH, depth))
     return usage(("the depth must be a number from 1 to " + std::to_string(MAX_DEPTH)).c_str());
 
   // The FEN may come as one quoted argument or as its separate fields.
   std::string fen;
-  for (int i = first; i < argc - 1; i++) fen += (fen.empty() ? "" : " ") + std::string(argv[i]);
+  for (int i = first; i < argc - 1; i++) {
+    if (!fen.empty()) fen += ' ';
+    fen += argv[i];
+  }
   if (fen == "startpos") fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
   buildDistanceTables();
@@ -87,6 +71,7 @@ int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
   plyStart[1] = 0;
   uint64_t nodes = 0;
+  bool treeFull = false;
   if (divide) {
     generateLegalMoves(side, 1);
     const int end = plyStart[2];
@@ -95,14 +80,14 @@ int main(int argc, char** argv) {
       uint64_t count = 1;
       if (depth > 1) {
         const UndoInfo undo = makeMove(side, move);
-        count = perft(side ^ 1, 2, static_cast<int>(depth) - 1);
+        count = perft(side ^ 1, 2, static_cast<int>(depth) - 1, treeFull);
         unmakeMove(side, move, undo);
       }
       std::printf("%s %llu\n", coordinateText(move).c_str(), static_cast<unsigned long long>(count));
       nodes += count;
     }
   } else {
-    nodes = perft(side, 1, static_cast<int>(depth));
+    nodes = perft(side, 1, static_cast<int>(depth), treeFull);
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

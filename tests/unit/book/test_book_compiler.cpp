@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "book/compiler.h"
+#include "book/textbook.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/geometry.h"

@@ -41,7 +41,8 @@ TEST_F(Endgame, BareKingScores) {
       {"8/8/8/8/4N3/5K2/8/3B3k w - - 0 1", 620 + 24 - 32 - 6 - 4 + 405, 0},
       // Dark-squared bishop e1: h1 is the wrong corner (240).
       {"8/8/8/8/4N3/5K2/8/4B2k w - - 0 1", 240 + 24 - 32 - 6 - 3 + 405, 0},
-      // King and pawn: e2 with the kings on e1 and e8 is won (rule 20).
+      // King and pawn: e2 with the kings on e1 and e8 is won (the strong king gets in front of
+      // the pawn).
       {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 50 * 2 + 400 + 10 * 6, 0},
       // The same two with colours reversed.
       {"4k3/4p3/8/8/8/8/8/4K3 b - - 0 1", 560, 0},
@@ -58,10 +59,10 @@ TEST_F(Endgame, BareKingScores) {
 }
 
 TEST_F(Endgame, RookPawnOnTheSeventhAgainstTheCornerKing) {
-  // White pawn a7, kings a1 and b8, White to move: no rule applies (rule 22 measures to
-  // b9, one step beyond the edge: 8 for the strong king, 1 for the weak one), so it is
-  // not won: (1 - 7 + 2) * 5. The pawn gives check here, so the position is set up by
-  // hand and scored by the endgame rules directly.
+  // White pawn a7, kings a1 and b8, White to move: no rule applies (the square two ranks
+  // ahead on the b-file is b9, one step beyond the edge: 8 from the strong king, 1 from the
+  // weak one), so it is not won: (1 - 7 + 2) * 5. The pawn gives check here, so the
+  // position is set up by hand and scored by the endgame rules directly.
   rootScore("1k6/8/8/8/8/8/P7/K7 w - - 0 1");
   pieceAt[48] = PAWN;  // a2 to a7
   colorAt[48] = WHITE;
@@ -97,15 +98,16 @@ TEST_F(Endgame, KingAndPawnRules) {
   // Rook pawn with the defender in the corner: drawn whoever moves.
   EXPECT_FALSE(kpkStrongToMove(1, 5, 2, 4, 1, 8));
   EXPECT_FALSE(kpkWeakToMove(1, 5, 2, 4, 1, 8));
-  // Pawn on the seventh, the weak king two files away: outside the square (rule 7).
+  // Pawn on the seventh, the weak king two files away: outside the square.
   EXPECT_TRUE(kpkStrongToMove(3, 7, 2, 7, 5, 6));
   // d4, strong king d5, weak king d7: no rule applies.
   EXPECT_FALSE(kpkStrongToMove(4, 4, 4, 5, 4, 7));
-  // d4, strong king d6, weak king d8 to move: its steps lose, e8 by rule 21 and c8 by 20.
+  // d4, strong king d6, weak king d8 to move: its steps to e8 and c8 lose: the
+  // strong king gets in front of the pawn on either side.
   EXPECT_TRUE(kpkWeakToMove(4, 4, 4, 6, 4, 8));
 }
 
-// The 28 rules as a whole: counted over every normalised input (pawn on files 1..4 and ranks
+// The rules as a whole: counted over every normalised input (pawn on files 1..4 and ranks
 // 2..7, each king on any of the 64 squares), an independent transcription of the rules finds
 // the same numbers of won inputs. A slip in any one rule changes them.
 TEST_F(Endgame, KingAndPawnRulesWinTheirCountOfInputs) {

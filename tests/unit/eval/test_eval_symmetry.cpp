@@ -10,6 +10,7 @@
 #include <string>
 
 #include "eval/evaluate.h"
+#include "eval/pieces.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/geometry.h"

@@ -14,6 +14,7 @@
 
 #include "position/board.h"
 #include "position/fen.h"
+#include "position/legality.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "base/catalogue.h"

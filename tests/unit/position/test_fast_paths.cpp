@@ -11,6 +11,7 @@
 #include "eval/examine.h"
 #include "eval/pieces.h"
 #include "position/bitboards.h"
+#include "position/legality.h"
 #include "position/makemove.h"
 #include "search/search.h"
 #include "search/ttable.h"

@@ -11,6 +11,7 @@
 #include "position/fen.h"
 #include "position/geometry.h"
 #include "position/hashing.h"
+#include "position/legality.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "tests/unit/fixture.h"

@@ -19,8 +19,10 @@
 #include "position/fen.h"
 #include "position/geometry.h"
 #include "position/hashing.h"
+#include "position/legality.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
+#include "position/perft.h"
 #include "tests/unit/fixture.h"
 
 namespace {
@@ -79,21 +81,6 @@ const PerftCase deepCases[] = {
     {"8/8/2k5/5q2/5n2/8/5K2/8 b - - 0 1", 4, 23527},
 };
 
-uint64_t perft(int side, int ply, int depth) {
-  generateLegalMoves(side, ply);
-  const int start = plyStart[ply];
-  const int end = plyStart[ply + 1];
-  if (depth == 1) return static_cast<uint64_t>(end - start);
-  uint64_t nodes = 0;
-  for (int i = start; i < end; i++) {
-    const TreeEntry move = moveTree[i];
-    const UndoInfo undo = makeMove(side, move);
-    nodes += perft(side ^ 1, ply + 1, depth - 1);
-    unmakeMove(side, move, undo);
-  }
-  return nodes;
-}
-
 using Perft = TablesTest;
 
 void runCases(const PerftCase* cases, size_t count) {
@@ -101,7 +88,9 @@ void runCases(const PerftCase* cases, size_t count) {
     const PerftCase& c = cases[i];
     const int side = setupAtRoot(c.fen);
     const uint32_t key = hashKey;
-    EXPECT_EQ(perft(side, 1, c.depth), c.nodes) << c.fen << " depth " << c.depth;
+    bool treeFull = false;
+    EXPECT_EQ(perft(side, 1, c.depth, treeFull), c.nodes) << c.fen << " depth " << c.depth;
+    EXPECT_FALSE(treeFull) << c.fen;
     EXPECT_EQ(hashKey, key);
     EXPECT_EQ(gameLength, 0);
   }

@@ -1,0 +1,11 @@
+#pragma once
+// The small rules of reading and writing text, written once for every reader.
+
+// A blank inside a line: space, tab, carriage return, form feed, vertical tab.
+inline bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+// A blank or the end of a line.
+inline bool isSpace(int c) { return isBlank(c) || c == '\n'; }
+
+// Reads the whole of text as a decimal number from low to high (leading blanks and a sign
+// allowed, nothing after the digits). False, with value untouched, for anything else.
+bool readWholeNumber(const char* text, long low, long high, long& value);
