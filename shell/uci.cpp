@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "eval/evaluate.h"
+#include "game/newgame.h"
+#include "game/turn.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/makemove.h"
@@ -28,7 +30,7 @@
 #include "search/ttable.h"
 #include "base/input.h"
 #include "shell/output.h"
-#include "shell/program.h"
+#include "shell/signals.h"
 #include "shell/tablesize.h"
 #include "base/settings.h"
 
@@ -171,7 +173,7 @@ bool buildPosition(const std::string& fen, const std::vector<std::string>& moves
     infoString("position refused: " + error);
     return false;
   }
-  firstMover = side;
+  beginRecord(side);
   for (const std::string& move : moves) {
     if (gameLength >= MAX_GAME_MOVES) {
       infoString("position refused: more moves than a game record holds");

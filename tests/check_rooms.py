@@ -11,7 +11,7 @@ import pathlib
 import re
 import sys
 
-ROOMS = ["base", "position", "eval", "search", "book", "shell", "tools", "tests"]
+ROOMS = ["base", "position", "eval", "search", "book", "game", "shell", "tools", "tests"]
 ENGINE_ROOMS = ROOMS[:6]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/')
 

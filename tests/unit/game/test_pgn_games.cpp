@@ -17,9 +17,10 @@
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "base/catalogue.h"
-#include "shell/gamefile.h"
-#include "shell/program.h"
-#include "shell/san.h"
+#include "game/gamefile.h"
+#include "game/newgame.h"
+#include "game/turn.h"
+#include "game/san.h"
 #include "base/settings.h"
 #include "tests/unit/fixture.h"
 
@@ -95,7 +96,7 @@ struct GameImage {
     for (int i = 1; i <= gameLength; ++i)
       image.values.insert(image.values.end(), {gameRecord[i].move, gameRecord[i].flags, gameRecord[i].prevIrreversible});
     for (Square s = 0; s < 64; ++s) image.values.insert(image.values.end(), {pieceAt[s], colorAt[s], movedCount[s]});
-    image.values.insert(image.values.end(), {gameLength, lastIrreversible, epSquare, firstMover, firstMoveNumber,
+    image.values.insert(image.values.end(), {gameLength, lastIrreversible, epSquare, firstMover(), firstMoveNumber(),
                                              opponentSide, static_cast<int>(hashKey), castled[WHITE], castled[BLACK]});
     return image;
   }
@@ -114,8 +115,7 @@ class PgnGamesTest : public GameTest {
     int side = WHITE, number = 1;
     std::string error;
     EXPECT_TRUE(setupFromFen(fen, side, error, &number)) << fen << error;
-    firstMover = side;
-    firstMoveNumber = number;
+    beginRecord(side, number);
     std::string movetext;
     std::vector<TreeEntry> legal;
     for (int ply = 0; ply < plies; ++ply) {
@@ -124,7 +124,7 @@ class PgnGamesTest : public GameTest {
       TreeEntry move = legal[random() % legal.size()];
       for (const TreeEntry& other : legal)
         if ((other.flags & (PROMOTE | CAPTURE | CASTLE)) && random() % 3 == 0) move = other;
-      const int moveNumber = number + (ply + (firstMover == BLACK ? 1 : 0)) / 2;
+      const int moveNumber = number + (ply + (firstMover() == BLACK ? 1 : 0)) / 2;
       if (side == WHITE) movetext += std::to_string(moveNumber) + ". ";
       if (side == BLACK && ply == 0) movetext += std::to_string(moveNumber) + "... ";
       const std::string san = refereeSan(side, move, legal);

@@ -15,6 +15,7 @@
 #include "search/clock.h"
 #include "search/search.h"
 #include "base/catalogue.h"
+#include "game/takeback.h"
 #include "shell/commands.h"
 #include "base/input.h"
 #include "position/notation.h"

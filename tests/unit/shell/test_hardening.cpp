@@ -20,10 +20,11 @@
 #include "base/catalogue.h"
 #include "shell/commands.h"
 #include "shell/editor.h"
-#include "shell/gamefile.h"
+#include "game/gamefile.h"
 #include "base/input.h"
 #include "position/notation.h"
-#include "shell/program.h"
+#include "game/newgame.h"
+#include "game/turn.h"
 #include "base/settings.h"
 #include "tests/unit/fixture.h"
 

@@ -1,5 +1,5 @@
 // PGN games: the export format written from the game record, and games read back from any
-// program's PGN, their moves in standard algebraic notation (shell/san.h).
+// program's PGN, their moves in standard algebraic notation (game/san.h).
 //
 // Writing replays the game from its first position (found by taking the record back on a
 // copy of the board) to name each move; reading plays the moves of the chosen game on the
@@ -8,7 +8,7 @@
 // over on the way to a later one, which begins at the next line that opens with a tag after
 // a line that does not.
 
-#include "shell/pgn.h"
+#include "game/pgn.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,8 +34,9 @@
 #include "search/search.h"
 #include "search/selection.h"
 #include "base/catalogue.h"
-#include "shell/program.h"
-#include "shell/san.h"
+#include "game/newgame.h"
+#include "game/san.h"
+#include "game/turn.h"
 #include "base/settings.h"
 
 namespace {
@@ -185,7 +186,7 @@ bool findFirstPosition(const PositionSnapshot& game, FirstPosition& first) {
   copyOver(first.castled, game.castled);
   first.epSquare = game.epSquare;
   first.lastIrreversible = game.gameLength > 0 ? game.record[1].prevIrreversible : game.lastIrreversible;
-  first.firstMover = firstMover;  // who moves first, also in a game without moves
+  first.firstMover = firstMover();  // who moves first, also in a game without moves
   int32_t* pieces = first.pieceAt;
   int32_t* colors = first.colorAt;
   int32_t* moved = first.movedCount;
@@ -228,7 +229,7 @@ bool isStandardStart(const FirstPosition& first) {
   for (Square s = 0; s < 64; ++s)
     if (first.pieceAt[s] != initialPieces[s] || first.colorAt[s] != initialColors[s] || first.movedCount[s] != 0)
       return false;
-  return first.firstMover == WHITE && first.epSquare == -1 && first.lastIrreversible >= 0 && firstMoveNumber == 1;
+  return first.firstMover == WHITE && first.epSquare == -1 && first.lastIrreversible >= 0 && firstMoveNumber() == 1;
 }
 
 void placeFirstPosition(const FirstPosition& first) {
@@ -420,7 +421,7 @@ bool buildGameText(std::string& out) {
   if (!findFirstPosition(game, first)) return false;
   placeFirstPosition(first);
   const bool setUp = !isStandardStart(first);
-  const std::string fen = positionToFen(first.firstMover, firstMoveNumber);
+  const std::string fen = positionToFen(first.firstMover, firstMoveNumber());
   const bool loaded = loadedGame.active && fen == loadedGame.firstFen;
 
   std::vector<std::string> tokens;
@@ -441,7 +442,7 @@ bool buildGameText(std::string& out) {
       break;
     }
     if (!found) return false;
-    const int number = firstMoveNumber + (i - 1 + (first.firstMover == BLACK ? 1 : 0)) / 2;
+    const int number = firstMoveNumber() + (i - 1 + (first.firstMover == BLACK ? 1 : 0)) / 2;
     if (side == WHITE) tokens.push_back(std::to_string(number) + ".");
     if (side == BLACK && i == 1) tokens.push_back(std::to_string(number) + "...");
     tokens.push_back(moveToSan(side, played));
@@ -792,8 +793,7 @@ void applyGame(const CheckedGame& checked, const WrittenGame& written) {
     settings.bookAllowed = 0;
     bookMissesLeft = 0;
   }
-  firstMover = side;
-  firstMoveNumber = number;
+  beginRecord(side, number);
   const std::string firstFen = positionToFen(side, number);
   for (const TreeEntry& move : checked.moves) {
     makeMove(side, move);
