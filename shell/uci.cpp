@@ -669,7 +669,8 @@ bool runUciCommand(const std::string& line) {
   } else if (command == "isready") {
     std::fputs("readyok\n", stdout);
   } else if (command == "ucinewgame") {
-    startNewGame();
+    // The command line's switches hold for the whole run: nothing else can set them here.
+    startNewGame(NewGameRule::KeepStartSwitches);
     gameClock = -1;
     setupFen = START_FEN;
     setupMoves.clear();
