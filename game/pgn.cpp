@@ -43,3 +43,8 @@ bool isPgnName(const char* name) {
 }
 
 void forgetLoadedGame() { loadedGame = LoadedGame{}; }
+
+bool sameMove(const TreeEntry& a, const TreeEntry& b) {
+  const uint16_t promotion = PROMOTE | PROMOTE_PIECE;
+  return a.from == b.from && a.to == b.to && (a.flags & promotion) == (b.flags & promotion);
+}

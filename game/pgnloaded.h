@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "position/types.h"
+
 using Tag = std::pair<std::string, std::string>;  // name, value
 
 // The game loaded last, as long as the game in play goes on from it: its tags, kept when it
@@ -24,3 +26,6 @@ extern LoadedGame loadedGame;
 // Splits "games.pgn:3" into the file and the game number (1 when none is given). False for
 // a name that is no PGN name.
 bool splitPgnName(const std::string& name, std::string& file, long& game);
+
+// The same move, promotion piece and all.
+bool sameMove(const TreeEntry& a, const TreeEntry& b);

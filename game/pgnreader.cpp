@@ -27,6 +27,7 @@
 #include "game/san.h"
 #include "game/snapshot.h"
 #include "game/turn.h"
+#include "game/typedmove.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/makemove.h"
@@ -358,8 +359,9 @@ void applyGame(const CheckedGame& checked, const WrittenGame& written) {
   beginRecord(side, number);
   const std::string firstFen = positionToFen(side, number);
   for (const TreeEntry& move : checked.moves) {
-    makeMove(side, move);
-    keepGameMove(move);
+    TreeEntry made{};
+    UndoInfo undo{};
+    playNamedMove(side, [&move](const TreeEntry& entry) { return sameMove(entry, move); }, true, made, undo);
     side ^= 1;
   }
   opponentSide = side;

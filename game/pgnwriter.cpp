@@ -47,12 +47,6 @@ const std::string* loadedTag(const std::string& name) {
   return nullptr;
 }
 
-// The same move, promotion piece and all.
-bool sameMove(const TreeEntry& a, const TreeEntry& b) {
-  const uint16_t promotion = PROMOTE | PROMOTE_PIECE;
-  return a.from == b.from && a.to == b.to && (a.flags & promotion) == (b.flags & promotion);
-}
-
 // The game's first position: the record taken back move by move on a copy of the board.
 struct FirstPosition {
   int32_t pieceAt[64], colorAt[64], movedCount[64];

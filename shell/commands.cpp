@@ -27,6 +27,7 @@
 #include "base/catalogue.h"
 #include "shell/editor.h"
 #include "base/input.h"
+#include "game/typedmove.h"
 #include "position/notation.h"
 #include "shell/output.h"
 #include "shell/signals.h"

@@ -18,6 +18,7 @@
 #include "eval/evaluate.h"
 #include "game/newgame.h"
 #include "game/turn.h"
+#include "game/typedmove.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/makemove.h"
@@ -152,15 +153,12 @@ bool findLegalMove(int side, int64_t move, TreeEntry& found) {
 
 // Plays a legal move into the game record, as a typed move is played.
 bool playMove(int side, const std::string& text) {
-  TreeEntry entry{};
-  if (!findLegalMove(side, parseMoveText(text), entry)) return false;
-  const UndoInfo undo = makeMove(side, entry);
-  if (squareAttacked(pieceSquares[side][0], side ^ 1)) {
-    unmakeMove(side, entry, undo);
-    return false;
-  }
-  keepGameMove(entry);
-  return true;
+  const int64_t move = parseMoveText(text);
+  if (move < 0) return false;
+  TreeEntry made{};
+  UndoInfo undo{};
+  return playNamedMove(side, [move](const TreeEntry& entry) { return entryIs(entry, move); }, true, made, undo) ==
+         MoveFault::None;
 }
 
 // Sets up the position of a position command; false (with the reason told) when the FEN is

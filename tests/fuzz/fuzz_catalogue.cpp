@@ -10,6 +10,7 @@
 #include "shell/commands.h"
 #include "shell/editor.h"
 #include "game/gamefile.h"
+#include "game/typedmove.h"
 #include "position/notation.h"
 #include "shell/output.h"
 

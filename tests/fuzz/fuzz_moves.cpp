@@ -12,6 +12,7 @@
 #include "position/fen.h"
 #include "game/takeback.h"
 #include "shell/commands.h"
+#include "game/typedmove.h"
 #include "position/notation.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "fuzz_support.h"
 #include "game/gamefile.h"
+#include "game/typedmove.h"
 #include "position/notation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -18,6 +18,7 @@
 #include "game/takeback.h"
 #include "shell/commands.h"
 #include "base/input.h"
+#include "game/typedmove.h"
 #include "position/notation.h"
 #include "shell/output.h"
 #include "base/settings.h"

@@ -22,6 +22,7 @@
 #include "shell/editor.h"
 #include "game/gamefile.h"
 #include "base/input.h"
+#include "game/typedmove.h"
 #include "position/notation.h"
 #include "game/newgame.h"
 #include "game/turn.h"
