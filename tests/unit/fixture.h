@@ -287,15 +287,9 @@ inline void useBookReaderTexts() {
 
 // ---- A game ------------------------------------------------------------------------------
 
-// A new game, as the new-game command makes it.
-inline void newGame() {
-  startNewGame();
-  setupStartPosition();
-  lastIrreversible = 1;
-  epSquare = -1;
-  computerSide = BLACK;
-  opponentSide = WHITE;
-}
+// A new game, as the new-game command makes it: the starting position, White (the user) to
+// move, the program playing Black.
+inline void newGame() { startNewGame(); }
 
 // ---- Test fixtures ------------------------------------------------------------------------
 

@@ -23,6 +23,7 @@
 #include "game/san.h"
 #include "base/settings.h"
 #include "tests/unit/fixture.h"
+#include "tests/unit/randomgames.h"
 
 namespace {
 
@@ -40,12 +41,6 @@ const char* const STARTS[] = {
     "3qk3/8/8/8/1Q3Q2/8/1Q3Q2/4K3 w - - 0 9",
     "4k3/8/8/2R1R3/8/2R1R3/8/4K3 b - - 99 120",
 };
-
-// The legal moves of the side, as the generator gives them, in the list given.
-void listLegalMoves(int side, std::vector<TreeEntry>& moves) {
-  generateLegalMoves(side, 3);
-  moves.assign(moveTree + plyStart[3], moveTree + plyStart[4]);
-}
 
 // Whether the side has a legal move.
 bool canMove(int side) {
@@ -117,13 +112,12 @@ class PgnGamesTest : public GameTest {
     EXPECT_TRUE(setupFromFen(fen, side, error, &number)) << fen << error;
     beginRecord(side, number);
     std::string movetext;
-    std::vector<TreeEntry> legal;
-    for (int ply = 0; ply < plies; ++ply) {
-      listLegalMoves(side, legal);
-      if (legal.empty()) break;
-      TreeEntry move = legal[random() % legal.size()];
+    int ply = 0;
+    auto nameAndCheck = [&](const TreeEntry* first, int count, std::mt19937& dice) {
+      const std::vector<TreeEntry> legal(first, first + count);
+      TreeEntry move = legal[dice() % legal.size()];
       for (const TreeEntry& other : legal)
-        if ((other.flags & (PROMOTE | CAPTURE | CASTLE)) && random() % 3 == 0) move = other;
+        if ((other.flags & (PROMOTE | CAPTURE | CASTLE)) && dice() % 3 == 0) move = other;
       const int moveNumber = number + (ply + (firstMover() == BLACK ? 1 : 0)) / 2;
       if (side == WHITE) movetext += std::to_string(moveNumber) + ". ";
       if (side == BLACK && ply == 0) movetext += std::to_string(moveNumber) + "... ";
@@ -133,10 +127,11 @@ class PgnGamesTest : public GameTest {
       EXPECT_EQ(sanToMove(side, san, read), 1) << san << " in " << positionToFen(side);
       EXPECT_TRUE(read.from == move.from && read.to == move.to && read.flags == move.flags) << san;
       movetext += san + " ";
-      makeMove(side, move);
-      keepGameMove(move);
-      side ^= 1;
-    }
+      ++ply;
+      return move;
+    };
+    fixture::playRandomGame(side, random, plies, [](int, int) { return true; }, nameAndCheck,
+                            RandomGameRules{3, true, false});
     opponentSide = side;
     computerSide = side ^ 1;
     return movetext;
