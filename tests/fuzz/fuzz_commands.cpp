@@ -15,6 +15,7 @@
 
 #include "fuzz_support.h"
 #include "game/gamefile.h"
+#include "shell/mainloop.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::setUpWorld("misc/velmarch.book");
