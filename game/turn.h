@@ -15,6 +15,7 @@ int firstMover();
 // loaded set-up position. Game records count their moves on from it.
 int firstMoveNumber();
 
-// A record that begins in a position with that side to move at that full-move number.
-// Start-up, a new game and the loaders call it; gameLength says how far the record goes.
+// A record that begins in a position with that side to move at that full-move number: a
+// new game, the loaders, the editor and UCI's positions begin one; gameLength says how far
+// the record goes.
 void beginRecord(int32_t side, int32_t moveNumber = 1);
