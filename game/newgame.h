@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-// The switches the command line may set that a new game resets: -a (noPonder), -h
-// (useHash), -E (threat), -e (evalSwitch), -p (pvs) and -xN (xwndw). A switch not given
-// keeps what the new game set.
+// The switches the command line may set that a new game resets: -a (noPonder), -E
+// (threat), -e (evalSwitch), -p (pvs) and -xN (xwndw); with them -h (useHash), which a new
+// game leaves as it is. A switch not given keeps what the new game set.
 struct StartSwitches {
   int32_t noPonder = 1;
   int32_t useHash = 1;
