@@ -46,11 +46,6 @@ void setText(char* text, const char* value) {
   std::snprintf(text, MOVE_TEXT_SIZE, "%s", value == nullptr ? "" : value);
 }
 
-// The move a try (PARSE_TRY) left on the board, for its take-back.
-TreeEntry triedMove{};
-UndoInfo triedUndo{};
-bool tryOutstanding = false;
-
 // Pawn moves have empty file and full forms, so an empty text ("x" or "+" once cleaned)
 // names nothing; otherwise it would play the only pawn move of a position.
 bool matchesAnyForm(const char* text) {
@@ -157,72 +152,9 @@ std::string normalizeTypedMove(const std::string& text) {
   return cleaned;
 }
 
-int parseTypedMove(const char* text, int mode, Move& move, const char* typed) {
-  if (typed == nullptr) typed = text;
-  move = 0;
-  if (mode == PARSE_TAKE_BACK) {
-    if (tryOutstanding) {
-      unmakeMove(opponentSide, triedMove, triedUndo);
-      tryOutstanding = false;
-    }
-    return 0;
-  }
-  const bool play = mode == PARSE_PLAY;
-
-  // Edited positions may lack a king; without one the move generator has no king to guard.
-  if (!hasOneKingEach()) {
-    if (play) {
-      printMessage(9);
-      std::fputs("\n", stdout);
-    }
-    return 0;
-  }
-  // The record holds MAX_GAME_MOVES game moves and the search line behind them; a typed
-  // move beyond that would run off its end.
-  if (gameLength >= MAX_GAME_MOVES) {
-    if (play) std::printf("%s\n", message(80));
-    return 0;
-  }
-
-  generateLegalMoves(opponentSide, 2);
-  int matches = 0;
-  TreeEntry chosen{};
-  for (int i = plyStart[2]; i < plyStart[3]; ++i) {
-    const TreeEntry& entry = moveTree[i];
-    moveToText(entry.from, entry.to, entry.flags);
-    if (matchesAnyForm(text) || ((entry.flags & CASTLE) && namesCastling(text, entry.to > entry.from))) {
-      ++matches;
-      chosen = entry;
-    }
-  }
-  // A try is the program's own guess at the reply; a miss there is no fault of the user's
-  // and must not read to a front end as the rejection of a move it sent.
-  if (matches != 1) {
-    if (play) printMessage(75, typed);
-    return 0;
-  }
-
-  const UndoInfo undo = makeMove(opponentSide, chosen);
-  if (squareAttacked(pieceSquares[opponentSide][0], computerSide)) {
-    unmakeMove(opponentSide, chosen, undo);
-    if (play) {
-      printMessage(77);
-      std::fputs("\n", stdout);
-    }
-    return 0;
-  }
-
-  if (!play) {
-    triedMove = chosen;
-    triedUndo = undo;
-    tryOutstanding = true;
-    return 1;
-  }
-
-  keepGameMove(chosen);
-  move = makeMoveCode(chosen.from, chosen.to);
-  moveToText(chosen.from, chosen.to, 0);
-  return 1;
+bool textNamesMove(const char* text, const TreeEntry& entry) {
+  moveToText(entry.from, entry.to, entry.flags);
+  return matchesAnyForm(text) || ((entry.flags & CASTLE) && namesCastling(text, entry.to > entry.from));
 }
 
 Move textToMove(const char* text, int side) {

@@ -12,10 +12,6 @@ extern char rankFormText[MOVE_TEXT_SIZE];  // N1f3, ed5
 extern char fileFormText[MOVE_TEXT_SIZE];  // Ngf3
 extern char fullFormText[MOVE_TEXT_SIZE];  // Ng1f3
 
-constexpr int PARSE_PLAY = 0;
-constexpr int PARSE_TRY = 1;
-constexpr int PARSE_TAKE_BACK = 2;
-
 void moveToText(int from, int to, int flags);
 // The same five forms in the standard English letters (N B R Q K, o-o), whatever the
 // catalogue holds; and whether the catalogue's letters are those.
@@ -23,8 +19,7 @@ void moveToTextInEnglish(int from, int to, int flags);
 bool usesEnglishLetters();
 // Drops x, + and the dash between two squares (e2-e4); e8=Q becomes e8q.
 std::string normalizeTypedMove(const std::string& text);
-// PARSE_PLAY makes the one legal move the text names and enters it in the game record (the
-// time it took is the caller's to book); PARSE_TRY makes it until PARSE_TAKE_BACK. A move
-// that cannot be made is reported with typed, the word as the user wrote it (default: text).
-int parseTypedMove(const char* text, int mode, Move& move, const char* typed = nullptr);
+// Whether the cleaned text names the generated move in one of its five forms (or castling
+// with zeros or capital letters O); leaves the move's forms in the five texts.
+bool textNamesMove(const char* text, const TreeEntry& entry);
 Move textToMove(const char* text, int side);

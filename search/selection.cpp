@@ -33,7 +33,6 @@ Move rootLine[ROOT_LINE_SIZE];
 int32_t bookHit = 0;
 int32_t failLowCount = 0, failHighCount = 0;
 int32_t extensionGranted = 0;
-int32_t sideToMove = WHITE;
 const char* resultText = nullptr;
 Move predictedReply = 0x0C14;  // e2e3
 Resignation resignation;
@@ -104,7 +103,6 @@ void setBudget(int side, int mode) {
     return;
   }
   backgroundSearch = 0;
-  sideToMove = side;
   budgetCeiling = INT32_MAX;
   if (timeControlActive) {
     if (movesLeft[side] < 1) movesLeft[side] = 1;
@@ -501,7 +499,5 @@ void chooseMove(int side, int mode) {
   if ((chosen.flags & DRAW) || recordFull) {
     settings.gameOver = 1;
     predictedReply = 0;  // nothing to think about on the opponent's time
-  } else {
-    sideToMove = side ^ 1;
   }
 }

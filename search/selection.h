@@ -17,7 +17,6 @@ extern Move rootLine[ROOT_LINE_SIZE];
 extern int32_t bookHit;
 extern int32_t failLowCount, failHighCount;
 extern int32_t extensionGranted;  // set by the search's "New Response" rule, read here
-extern int32_t sideToMove;  // the side whose turn it is
 extern const char* resultText;  // how the game ended, a catalogue text; nullptr when none
 extern Move predictedReply;  // the reply expected to the move chosen, 0 = none
 // A depth limit of 1 searches one ply when set (UCI's go depth 1); otherwise a fresh search

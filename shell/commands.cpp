@@ -13,6 +13,10 @@
 
 #include "book/lookup.h"
 #include "eval/evaluate.h"
+#include "game/gamefile.h"
+#include "game/newgame.h"
+#include "game/takeback.h"
+#include "game/turn.h"
 #include "position/board.h"
 #include "position/geometry.h"
 #include "position/makemove.h"
@@ -22,11 +26,11 @@
 #include "search/ttable.h"
 #include "base/catalogue.h"
 #include "shell/editor.h"
-#include "shell/gamefile.h"
 #include "base/input.h"
+#include "game/typedmove.h"
 #include "position/notation.h"
 #include "shell/output.h"
-#include "shell/program.h"
+#include "shell/signals.h"
 #include "shell/tablesize.h"
 #include "base/settings.h"
 #include "shell/uci.h"
@@ -302,7 +306,6 @@ PonderedPosition thinkInBackground() {
 
 void readCommands() {
   if (settings.forceMode) userTakesTheMove();
-  sideToMove = sideOnMove();
   settings.quitRequested = 0;
   forgetGivenClocks();
   clearTable(1);
@@ -315,7 +318,6 @@ void readCommands() {
   while (!settings.quitRequested) {
     // In force mode typed moves alternate: the user enters the move of the side to move.
     if (settings.forceMode) userTakesTheMove();
-    sideToMove = sideOnMove();
     do {
       if (!readLine(line, sizeof line)) {
         // A front end ends an engine by closing the pipe: the end of input is a quit.
@@ -373,42 +375,3 @@ void readCommands() {
 }
 
 void watchForUciHandshake() { watchingForUci = true; }
-
-void takeBackMove() {
-  const GameEntry& entry = gameRecord[gameLength];
-  const int from = moveFrom(entry.move), to = moveTo(entry.move);
-
-  if (pieceAt[to] == KING && distance[to][from] > 1) {
-    // A king that went two squares castled; the rook goes back with it. The king's own
-    // colour is the castling side (the record says the same in capturedColor).
-    castling(colorAt[to], from, to, CASTLE_UNDO);
-  } else {
-    if (entry.flags & PROMOTE) pieceAt[to] = PAWN;
-    pieceAt[from] = pieceAt[to];
-    colorAt[from] = colorAt[to];
-    pieceAt[to] = entry.capturedPiece;
-    colorAt[to] = entry.capturedColor;
-    if (entry.capturedColor != NEUTRAL) --movedCount[to];
-    --movedCount[from];
-  }
-  const int mover = colorAt[from];
-  if (entry.flags & EN_PASSANT)
-    enPassantCapture(mover ^ 1, from, to, LIST_RESTORE);
-  else
-    recomputeStatistics();
-  epSquare = entry.prevEpSquare;
-  if (timeControlActive && currentMoves > 1 && (mover == WHITE || mover == BLACK))
-    ++movesLeft[mover];
-  hashKey = entry.prevHashKey;
-  hashCheck = entry.prevHashCheck;
-  // The fifty-move count and the repetition scan start from the last irreversible move;
-  // after taking one back that point lies earlier again.
-  lastIrreversible = entry.prevIrreversible;
-  --gameLength;
-
-  std::swap(computerSide, opponentSide);
-  sideToMove ^= 1;
-  settings.gameOver = 0;
-  iterationDepth = 0;
-  bookMissesLeft = 8;
-}

@@ -8,7 +8,6 @@
 extern int32_t frontEndAttached;
 
 void readCommands();
-void takeBackMove();
 
 // The next first line read, when it is the word uci, hands the rest of the run to the
 // universal chess interface (which answers that line and never returns).

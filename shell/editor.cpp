@@ -2,13 +2,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "eval/evaluate.h"
+#include "game/newgame.h"
+#include "game/snapshot.h"
+#include "game/turn.h"
 #include "position/board.h"
 #include "search/search.h"
 #include "base/catalogue.h"
 #include "base/input.h"
-#include "shell/program.h"
 #include "base/settings.h"
 
 namespace {
@@ -42,32 +45,24 @@ void refuseArmies() {
   printMessage(303, MAX_ARMY);
 }
 
-struct BoardCopy {
+// A board as typed, rank by rank, before it is placed.
+struct TypedBoard {
   int32_t pieceAt[64], colorAt[64], movedCount[64];
 };
 
-BoardCopy copyOfBoard() {
-  BoardCopy copy;
+void placeBoard(const TypedBoard& typed) {
   for (Square s = 0; s < 64; ++s) {
-    copy.pieceAt[s] = pieceAt[s];
-    copy.colorAt[s] = colorAt[s];
-    copy.movedCount[s] = movedCount[s];
-  }
-  return copy;
-}
-
-void restoreBoard(const BoardCopy& copy) {
-  for (Square s = 0; s < 64; ++s) {
-    pieceAt[s] = copy.pieceAt[s];
-    colorAt[s] = copy.colorAt[s];
-    movedCount[s] = copy.movedCount[s];
+    pieceAt[s] = typed.pieceAt[s];
+    colorAt[s] = typed.colorAt[s];
+    movedCount[s] = typed.movedCount[s];
   }
 }
 
 }  // namespace
 
 void editPosition() {
-  const BoardCopy before = copyOfBoard();
+  const auto before = std::make_unique<PositionSnapshot>();
+  takeSnapshot(*before);
   settings.bookAllowed = 1;
   bookMissesLeft = 8;
   for (int k : {29, 28, 136, 155}) {
@@ -107,13 +102,13 @@ void editPosition() {
   }
   if (!armiesFit(pieceAt, colorAt)) {
     // The game in play goes on as it stood before the editor was entered.
-    restoreBoard(before);
+    giveSnapshot(*before);
     refuseArmies();
     return;
   }
   // The edited board keeps the side to move (a front end that wants Black to move plays a
   // move in force mode before it edits); its game record starts afresh.
-  firstMover = sideOnMove();
+  beginRecord(sideOnMove(), firstMoveNumber());
   lastIrreversible = 1;
   gameLength = 0;
   clearRepetitionCounts();
@@ -123,7 +118,7 @@ void editPosition() {
 
 void readPosition() {
   // The ranks are read whole before the game in play is replaced.
-  BoardCopy typed;
+  TypedBoard typed;
   char line[LINE_BUFFER];
   readLine(line, sizeof line);
   for (int rank = 7; rank >= 0; --rank) {
@@ -156,7 +151,7 @@ void readPosition() {
   // Pieces not on their starting squares count as moved, so they cannot castle.
   for (Square s = 0; s < 64; ++s) typed.movedCount[s] = typed.pieceAt[s] != initialPieces[s] ? 10 : 0;
   startNewGame();
-  restoreBoard(typed);
+  placeBoard(typed);
   recomputeStatistics();
   printMessage(106);
 }

@@ -1,3 +1,3 @@
-#include "shell/program.h"
+#include "shell/startup.h"
 
 int main(int argc, char** argv) { return runProgram(argc, argv); }

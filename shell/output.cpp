@@ -20,7 +20,7 @@
 #include "base/catalogue.h"
 #include "base/input.h"
 #include "position/notation.h"
-#include "shell/program.h"
+#include "shell/signals.h"
 #include "shell/tablesize.h"
 #include "base/settings.h"
 

@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "eval/evaluate.h"
+#include "game/newgame.h"
+#include "game/turn.h"
+#include "game/typedmove.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/legality.h"
@@ -29,7 +32,7 @@
 #include "search/ttable.h"
 #include "base/input.h"
 #include "shell/output.h"
-#include "shell/program.h"
+#include "shell/signals.h"
 #include "shell/tablesize.h"
 #include "base/settings.h"
 
@@ -151,15 +154,12 @@ bool findLegalMove(int side, int64_t move, TreeEntry& found) {
 
 // Plays a legal move into the game record, as a typed move is played.
 bool playMove(int side, const std::string& text) {
-  TreeEntry entry{};
-  if (!findLegalMove(side, parseMoveText(text), entry)) return false;
-  const UndoInfo undo = makeMove(side, entry);
-  if (squareAttacked(pieceSquares[side][0], side ^ 1)) {
-    unmakeMove(side, entry, undo);
-    return false;
-  }
-  keepGameMove(entry);
-  return true;
+  const int64_t move = parseMoveText(text);
+  if (move < 0) return false;
+  TreeEntry made{};
+  UndoInfo undo{};
+  return playNamedMove(side, [move](const TreeEntry& entry) { return entryIs(entry, move); }, true, made, undo) ==
+         MoveFault::None;
 }
 
 // Sets up the position of a position command; false (with the reason told) when the FEN is
@@ -172,7 +172,7 @@ bool buildPosition(const std::string& fen, const std::vector<std::string>& moves
     infoString("position refused: " + error);
     return false;
   }
-  firstMover = side;
+  beginRecord(side);
   for (const std::string& move : moves) {
     if (gameLength >= MAX_GAME_MOVES) {
       infoString("position refused: more moves than a game record holds");
@@ -668,7 +668,8 @@ bool runUciCommand(const std::string& line) {
   } else if (command == "isready") {
     std::fputs("readyok\n", stdout);
   } else if (command == "ucinewgame") {
-    startNewGame();
+    // The command line's switches hold for the whole run: nothing else can set them here.
+    startNewGame(NewGameRule::KeepStartSwitches);
     gameClock = -1;
     setupFen = START_FEN;
     setupMoves.clear();

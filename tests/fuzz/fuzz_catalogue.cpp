@@ -6,9 +6,11 @@
 
 #include "fuzz_support.h"
 #include "position/makemove.h"
+#include "game/takeback.h"
 #include "shell/commands.h"
 #include "shell/editor.h"
-#include "shell/gamefile.h"
+#include "game/gamefile.h"
+#include "game/typedmove.h"
 #include "position/notation.h"
 #include "shell/output.h"
 

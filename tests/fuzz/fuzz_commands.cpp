@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "shell/gamefile.h"
+#include "game/gamefile.h"
+#include "shell/mainloop.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::setUpWorld("misc/velmarch.book");

@@ -3,8 +3,9 @@
 // record can be taken back with the undo command; and the program can move from there.
 
 #include "fuzz_support.h"
+#include "game/takeback.h"
 #include "shell/commands.h"
-#include "shell/gamefile.h"
+#include "game/gamefile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::setUpWorld();
@@ -28,7 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     takeBackMove();
     fuzz::expectConsistent("a move taken back leaves a position that disagrees with its board");
   }
-  sideToMove = computerSide;
   chooseMove(computerSide, CHOOSE_PLAY);
   fuzz::expectConsistent("the position after the program's move disagrees with its board");
   return 0;

@@ -10,7 +10,9 @@
 
 #include "fuzz_support.h"
 #include "position/fen.h"
+#include "game/takeback.h"
 #include "shell/commands.h"
+#include "game/typedmove.h"
 #include "position/notation.h"
 
 namespace {
@@ -77,7 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::fault("a position of the table is refused");
   opponentSide = side;
   computerSide = side ^ 1;
-  sideToMove = side;
   const Snapshot start = Snapshot::take();
 
   for (const std::string& word : lines(data + 1, size - 1)) {
@@ -96,7 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::expect(move != 0 && gameLength == before.length + 1, "a move played is not recorded");
       computerSide = opponentSide;
       opponentSide ^= 1;
-      sideToMove = opponentSide;
     } else {
       fuzz::expect(Snapshot::take() == before, "a refused move changes the position");
     }

@@ -7,17 +7,19 @@
 #include "fuzz_support.h"
 #include "position/makemove.h"
 #include "shell/commands.h"
-#include "shell/gamefile.h"
-#include "shell/pgn.h"
-#include "shell/program.h"
+#include "game/gamefile.h"
+#include "game/pgn.h"
+#include "game/newgame.h"
+#include "game/turn.h"
+#include "game/takeback.h"
 
 namespace {
 
 // What a PGN game keeps of the game in play.
 std::vector<int64_t> pgnImage() {
   std::vector<int64_t> image = {gameLength,   epSquare,  opponentSide,    computerSide,
-                                hashKey,      hashCheck, lastIrreversible, firstMover,
-                                firstMoveNumber};
+                                hashKey,      hashCheck, lastIrreversible, firstMover(),
+                                firstMoveNumber()};
   for (int i = 1; i <= gameLength; ++i) image.insert(image.end(), {gameRecord[i].move, gameRecord[i].flags});
   for (Square s = 0; s < 64; ++s) image.insert(image.end(), {pieceAt[s], colorAt[s], movedCount[s]});
   return image;
@@ -48,7 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     takeBackMove();
     fuzz::expectConsistent("a move taken back leaves a position that disagrees with its board");
   }
-  sideToMove = computerSide;
   chooseMove(computerSide, CHOOSE_PLAY);
   fuzz::expectConsistent("the position after the program's move disagrees with its board");
   return 0;

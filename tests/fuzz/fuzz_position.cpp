@@ -3,7 +3,8 @@
 // typed in its printed form, tried and taken back, and the program asked for its move.
 
 #include "fuzz_support.h"
-#include "shell/gamefile.h"
+#include "game/gamefile.h"
+#include "game/typedmove.h"
 #include "position/notation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

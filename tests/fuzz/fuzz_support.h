@@ -30,7 +30,9 @@
 #include "search/selection.h"
 #include "base/catalogue.h"
 #include "base/input.h"
-#include "shell/program.h"
+#include "game/newgame.h"
+#include "game/turn.h"
+#include "shell/startup.h"
 #include "base/settings.h"
 
 namespace fuzz {
@@ -256,6 +258,7 @@ inline void setUpWorld(const char* textBook = nullptr) {
   feedInput(std::string());
 
   installConsoleThinking();
+  installFirstGameWork();
   loadCatalogue(nullptr);
   colorName[WHITE] = message(118);
   colorName[BLACK] = message(119);

@@ -28,7 +28,9 @@
 #include "search/selection.h"
 #include "base/catalogue.h"
 #include "base/input.h"
-#include "shell/program.h"
+#include "game/newgame.h"
+#include "game/turn.h"
+#include "shell/startup.h"
 #include "base/settings.h"
 
 // The build names the source tree; a bare syntax check of a test may not.
@@ -39,8 +41,8 @@
 namespace fixture {
 
 // Every test program thinks as the program does at start: through the console's reporter,
-// with the opening book to ask.
-inline const bool consoleThinkingInstalled = (installConsoleThinking(), true);
+// with the opening book to ask; its first new game opens the book and the table.
+inline const bool consoleThinkingInstalled = (installConsoleThinking(), installFirstGameWork(), true);
 
 // ---- Squares, moves and positions ---------------------------------------------------------
 
@@ -87,7 +89,7 @@ inline int setupForUser(const std::string& fen) {
   const int side = setupFen(fen);
   opponentSide = side;
   computerSide = side ^ 1;
-  firstMover = side;
+  beginRecord(side);
   return side;
 }
 
@@ -285,15 +287,9 @@ inline void useBookReaderTexts() {
 
 // ---- A game ------------------------------------------------------------------------------
 
-// A new game, as the new-game command makes it.
-inline void newGame() {
-  startNewGame();
-  setupStartPosition();
-  lastIrreversible = 1;
-  epSquare = -1;
-  computerSide = BLACK;
-  opponentSide = WHITE;
-}
+// A new game, as the new-game command makes it: the starting position, White (the user) to
+// move, the program playing Black.
+inline void newGame() { startNewGame(); }
 
 // ---- Test fixtures ------------------------------------------------------------------------
 

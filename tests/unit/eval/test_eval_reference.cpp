@@ -19,6 +19,7 @@
 #include "position/makemove.h"
 #include "base/settings.h"
 #include "tests/unit/fixture.h"
+#include "tests/unit/randomgames.h"
 
 namespace {
 
@@ -421,19 +422,10 @@ class EvalReference : public ::testing::Test {
     opponentSide = program ^ 1;
     stage = -1;
     surveyPosition();
-    int nodes = 0;
-    for (int move = 0; move < moves; ++move) {
-      compare(side, fen + " move " + std::to_string(move));
-      if (HasFatalFailure()) return nodes;
-      ++nodes;
-      plyStart[1] = 0;
-      generateLegalMoves(side, 1);
-      const int count = plyStart[2] - plyStart[1];
-      if (count == 0 || fiftyMovesBehind()) break;
-      makeMove(side, moveTree[random() % count]);
-      side ^= 1;
-    }
-    return nodes;
+    return playRandomGame(side, random, moves, [&](int toMove, int move) {
+      compare(toMove, fen + " move " + std::to_string(move));
+      return !HasFatalFailure();
+    });
   }
 };
 

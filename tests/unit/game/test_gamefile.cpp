@@ -22,10 +22,12 @@
 #include "search/selection.h"
 #include "base/catalogue.h"
 #include "shell/commands.h"
-#include "shell/gamefile.h"
+#include "game/gamefile.h"
 #include "base/input.h"
 #include "position/notation.h"
-#include "shell/program.h"
+#include "game/newgame.h"
+#include "game/turn.h"
+#include "game/takeback.h"
 #include "base/settings.h"
 #include "tests/unit/fixture.h"
 
@@ -480,17 +482,17 @@ TEST_F(GameFiles, PositionFileReadsFenPlacement) {
   // A line that goes on as a FEN does brings its counters: the fifty-move count and the
   // number of the first move.
   EXPECT_EQ(gameLength - lastIrreversible, 1);
-  EXPECT_EQ(firstMoveNumber, 2);
+  EXPECT_EQ(firstMoveNumber(), 2);
   writeFile("clock.pos", "4k3/8/8/8/8/8/8/R3K3 w Q - 99 80\n");
   loadPositionFrom("clock.pos");
   EXPECT_EQ(gameLength - lastIrreversible, 99);
-  EXPECT_EQ(firstMoveNumber, 80);
+  EXPECT_EQ(firstMoveNumber(), 80);
   play(WHITE, "a1a2");
   EXPECT_TRUE(fiftyMovesBehind());
   writeFile("clock.pos", "4k3/8/8/8/8/8/8/R3K3 w Q - x 80\n");
   loadPositionFrom("clock.pos");
   EXPECT_EQ(lastIrreversible, 1);
-  EXPECT_EQ(firstMoveNumber, 1);
+  EXPECT_EQ(firstMoveNumber(), 1);
 
   // Ranks may be separated by blanks; 'w' gives the program White.
   writeFile("blank.pos", "4k3 8 8 8 8 8 8 4K3 w");
@@ -547,7 +549,6 @@ TEST_F(GameFiles, ListFileHoldsTwoMovesALineAndTheResult) {
   playGame({"e2e4", "e7e5", "g1f3"});
   gameRecord[1].flags |= BOOK;
   gameRecord[3].score = 9998;  // the side that moved last mates
-  sideToMove = BLACK;
   ASSERT_TRUE(writeListAs("game.lst"));
   char first[80], second[80], third[80];
   std::snprintf(first, sizeof first, "%6s  %5d    Book%7ld %5ld", "e2e4", -37, 1007L, 3L);

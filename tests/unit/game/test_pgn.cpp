@@ -24,10 +24,12 @@
 #include "search/selection.h"
 #include "base/catalogue.h"
 #include "shell/commands.h"
-#include "shell/gamefile.h"
-#include "shell/pgn.h"
-#include "shell/program.h"
-#include "shell/san.h"
+#include "game/gamefile.h"
+#include "game/pgn.h"
+#include "game/newgame.h"
+#include "game/turn.h"
+#include "game/takeback.h"
+#include "game/san.h"
 #include "base/settings.h"
 #include "tests/unit/fixture.h"
 
@@ -71,8 +73,7 @@ int setUpGame(const std::string& fen) {
   int side = WHITE;
   std::string error;
   if (!setupFromFen(fen, side, error, &number)) ADD_FAILURE() << fen << ": " << error;
-  firstMover = side;
-  firstMoveNumber = number;
+  beginRecord(side, number);
   opponentSide = side;
   computerSide = side ^ 1;
   return side;
@@ -93,8 +94,8 @@ struct PlayedGame {
       g.board.insert(g.board.end(), std::begin(repetitionCount[side]), std::end(repetitionCount[side]));
     g.board.insert(g.board.end(), {epSquare, castled[WHITE], castled[BLACK]});
     g.toMove = opponentSide;
-    g.first = firstMover;
-    g.number = firstMoveNumber;
+    g.first = firstMover();
+    g.number = firstMoveNumber();
     g.irreversible = lastIrreversible;
     g.key = hashKey;
     return g;
@@ -482,9 +483,9 @@ TEST_F(PgnTest, ASetUpGameKeepsItsCountersAndMoveNumbers) {
       "41... Kd7 42. e4 Ke6 *\n";
   EXPECT_EQ(loaded(text), "");
   EXPECT_EQ(gameLength, 3);
-  EXPECT_EQ(firstMoveNumber, 41);
-  EXPECT_EQ(firstMover, BLACK);
-  EXPECT_EQ(positionToFen(sideOnMove(), firstMoveNumber), "8/8/4k3/8/4P3/8/8/4K3 w - - 1 43");
+  EXPECT_EQ(firstMoveNumber(), 41);
+  EXPECT_EQ(firstMover(), BLACK);
+  EXPECT_EQ(positionToFen(sideOnMove(), firstMoveNumber()), "8/8/4k3/8/4P3/8/8/4K3 w - - 1 43");
   std::string pgn = saved();
   EXPECT_EQ(tagOf(pgn, "FEN"), "4k3/8/8/8/8/8/4P3/4K3 b - - 7 41");
   EXPECT_EQ(tagOf(pgn, "SetUp"), "1");

@@ -18,11 +18,13 @@
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "base/catalogue.h"
-#include "shell/gamefile.h"
-#include "shell/program.h"
-#include "shell/san.h"
+#include "game/gamefile.h"
+#include "game/newgame.h"
+#include "game/turn.h"
+#include "game/san.h"
 #include "base/settings.h"
 #include "tests/unit/fixture.h"
+#include "tests/unit/randomgames.h"
 
 namespace {
 
@@ -40,12 +42,6 @@ const char* const STARTS[] = {
     "3qk3/8/8/8/1Q3Q2/8/1Q3Q2/4K3 w - - 0 9",
     "4k3/8/8/2R1R3/8/2R1R3/8/4K3 b - - 99 120",
 };
-
-// The legal moves of the side, as the generator gives them, in the list given.
-void listLegalMoves(int side, std::vector<TreeEntry>& moves) {
-  generateLegalMoves(side, 3);
-  moves.assign(moveTree + plyStart[3], moveTree + plyStart[4]);
-}
 
 // Whether the side has a legal move.
 bool canMove(int side) {
@@ -96,7 +92,7 @@ struct GameImage {
     for (int i = 1; i <= gameLength; ++i)
       image.values.insert(image.values.end(), {gameRecord[i].move, gameRecord[i].flags, gameRecord[i].prevIrreversible});
     for (Square s = 0; s < 64; ++s) image.values.insert(image.values.end(), {pieceAt[s], colorAt[s], movedCount[s]});
-    image.values.insert(image.values.end(), {gameLength, lastIrreversible, epSquare, firstMover, firstMoveNumber,
+    image.values.insert(image.values.end(), {gameLength, lastIrreversible, epSquare, firstMover(), firstMoveNumber(),
                                              opponentSide, static_cast<int>(hashKey), castled[WHITE], castled[BLACK]});
     return image;
   }
@@ -115,17 +111,15 @@ class PgnGamesTest : public GameTest {
     int side = WHITE, number = 1;
     std::string error;
     EXPECT_TRUE(setupFromFen(fen, side, error, &number)) << fen << error;
-    firstMover = side;
-    firstMoveNumber = number;
+    beginRecord(side, number);
     std::string movetext;
-    std::vector<TreeEntry> legal;
-    for (int ply = 0; ply < plies; ++ply) {
-      listLegalMoves(side, legal);
-      if (legal.empty()) break;
-      TreeEntry move = legal[random() % legal.size()];
+    int ply = 0;
+    auto nameAndCheck = [&](const TreeEntry* first, int count, std::mt19937& dice) {
+      const std::vector<TreeEntry> legal(first, first + count);
+      TreeEntry move = legal[dice() % legal.size()];
       for (const TreeEntry& other : legal)
-        if ((other.flags & (PROMOTE | CAPTURE | CASTLE)) && random() % 3 == 0) move = other;
-      const int moveNumber = number + (ply + (firstMover == BLACK ? 1 : 0)) / 2;
+        if ((other.flags & (PROMOTE | CAPTURE | CASTLE)) && dice() % 3 == 0) move = other;
+      const int moveNumber = number + (ply + (firstMover() == BLACK ? 1 : 0)) / 2;
       if (side == WHITE) movetext += std::to_string(moveNumber) + ". ";
       if (side == BLACK && ply == 0) movetext += std::to_string(moveNumber) + "... ";
       const std::string san = refereeSan(side, move, legal);
@@ -134,10 +128,11 @@ class PgnGamesTest : public GameTest {
       EXPECT_EQ(sanToMove(side, san, read), 1) << san << " in " << positionToFen(side);
       EXPECT_TRUE(read.from == move.from && read.to == move.to && read.flags == move.flags) << san;
       movetext += san + " ";
-      makeMove(side, move);
-      keepGameMove(move);
-      side ^= 1;
-    }
+      ++ply;
+      return move;
+    };
+    fixture::playRandomGame(side, random, plies, [](int, int) { return true; }, nameAndCheck,
+                            RandomGameRules{3, true, false});
     opponentSide = side;
     computerSide = side ^ 1;
     return movetext;

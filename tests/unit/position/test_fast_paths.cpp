@@ -16,6 +16,7 @@
 #include "search/search.h"
 #include "search/ttable.h"
 #include "tests/unit/fixture.h"
+#include "tests/unit/randomgames.h"
 
 namespace {
 
@@ -224,18 +225,11 @@ TEST_F(FastPaths, AgreeWithTheTableWalksOverRandomGames) {
       int side = setupFen(fen);
       stage = -1;
       surveyPosition();
-      for (int move = 0; move < 120; ++move) {
-        checkNode(side, std::string(fen) + " move " + std::to_string(move));
-        if (HasFatalFailure()) return;
-        ++nodes;
-        plyStart[1] = 0;
-        generateLegalMoves(side, 1);
-        const int count = plyStart[2] - plyStart[1];
-        if (count == 0 || fiftyMovesBehind()) break;
-        const TreeEntry entry = moveTree[random() % count];
-        makeMove(side, entry);
-        side ^= 1;
-      }
+      nodes += playRandomGame(side, random, 120, [&](int toMove, int move) {
+        checkNode(toMove, std::string(fen) + " move " + std::to_string(move));
+        return !HasFatalFailure();
+      });
+      if (HasFatalFailure()) return;
     }
   }
   EXPECT_GT(nodes, 1000);

@@ -15,6 +15,7 @@
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "tests/unit/fixture.h"
+#include "tests/unit/randomgames.h"
 
 namespace {
 
@@ -323,17 +324,11 @@ TEST_F(GenerationWalks, AgreeOverRandomGames) {
   for (const char* fen : starts) {
     for (int game = 0; game < 8; ++game) {
       int side = setupFen(fen);
-      for (int move = 0; move < 100; ++move) {
-        checkNode(random, side, std::string(fen) + " move " + std::to_string(move));
-        if (HasFatalFailure()) return;
-        ++nodes;
-        plyStart[1] = 0;
-        generateLegalMoves(side, 1);
-        const int count = plyStart[2] - plyStart[1];
-        if (count == 0 || fiftyMovesBehind()) break;
-        makeMove(side, moveTree[random() % count]);
-        side ^= 1;
-      }
+      nodes += playRandomGame(side, random, 100, [&](int toMove, int move) {
+        checkNode(random, toMove, std::string(fen) + " move " + std::to_string(move));
+        return !HasFatalFailure();
+      });
+      if (HasFatalFailure()) return;
     }
   }
   EXPECT_GT(nodes, 2000);

@@ -12,6 +12,7 @@
 #include "position/hashing.h"
 #include "search/clock.h"
 #include "base/catalogue.h"
+#include "game/typedmove.h"
 #include "position/notation.h"
 #include "base/settings.h"
 #include "tests/unit/fixture.h"

@@ -26,7 +26,9 @@
 #include "base/input.h"
 #include "position/notation.h"
 #include "base/settings.h"
-#include "shell/program.h"
+#include "game/newgame.h"
+#include "game/turn.h"
+#include "shell/startup.h"
 #include "tools/bench.h"
 
 namespace {
@@ -468,8 +470,6 @@ TEST_F(SearchTest, InsufficientMaterialIsDeclaredOnlyWhereNoMateIsPossible) {
     EXPECT_EQ(out.find("1/2-1/2 {Draw}") != std::string::npos, c.drawn) << out;
     if (c.drawn) {
       EXPECT_EQ(resultText, message(224));
-    } else {
-      EXPECT_EQ(sideToMove, side ^ 1);
     }
   }
 }

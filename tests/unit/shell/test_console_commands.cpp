@@ -21,23 +21,24 @@ namespace {
 
 using namespace fixture;
 
-class Commands : public TablesTest {
+class Commands : public GameTest {
  protected:
+  static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(startSuite("commands")); }
+
+  // A fresh game with no clock, nothing expected of the user and no search to go on from.
   void SetUp() override {
-    useBoardLetters();
-    catalogue[75] = "Illegal move: %s\n";
-    catalogue[157] = "force";
-    catalogue[180] = "quit";
-    setupForUser("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    settings.noPonder = 1;
-    settings.forceMode = 0;
-    settings.quitRequested = 0;
+    GameTest::SetUp();
     timeControlActive = 0;
-    userMoveNumber = 0;
     predictedReply = 0;
-    iterationDepth = 0;
     plyStart[2] = 30;  // as after a root search: the typed move's list lies behind it
     moveTree[0].score = 0;
+  }
+
+  // Message k as the program prints it with the text.
+  static std::string printed(int k, const char* text) {
+    char line[200];
+    std::snprintf(line, sizeof line, message(k), text);
+    return line;
   }
 
   // Runs one call of the command reader on the input; returns what it printed.
@@ -99,7 +100,7 @@ TEST_F(Commands, ForceModeHandsTheNextMoveToTheOtherSide) {
 }
 
 TEST_F(Commands, BlankLinesAreReadOverAndTheEndOfInputQuits) {
-  EXPECT_EQ(readWith("\n   \n\t \r\nnonsense\n"), "Illegal move: nonsense\n");
+  EXPECT_EQ(readWith("\n   \n\t \r\nnonsense\n"), printed(75, "nonsense"));
   EXPECT_EQ(settings.quitRequested, 1);
   EXPECT_EQ(userMoveNumber, 0);  // nothing was typed to echo
   EXPECT_EQ(gameLength, 0);

@@ -16,7 +16,8 @@
 #include "base/catalogue.h"
 #include "shell/editor.h"
 #include "base/input.h"
-#include "shell/program.h"
+#include "game/newgame.h"
+#include "game/turn.h"
 #include "base/settings.h"
 #include "tests/unit/fixture.h"
 

@@ -22,10 +22,13 @@
 #include "search/clock.h"
 #include "base/catalogue.h"
 #include "shell/commands.h"
-#include "shell/gamefile.h"
+#include "game/gamefile.h"
 #include "base/input.h"
 #include "position/notation.h"
-#include "shell/program.h"
+#include "game/newgame.h"
+#include "game/turn.h"
+#include "shell/mainloop.h"
+#include "shell/startup.h"
 #include "base/settings.h"
 
 namespace {

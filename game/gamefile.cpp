@@ -4,7 +4,7 @@
 // A file is read completely and checked before anything of the game in play changes: a file
 // with a fault is reported and loads nothing, exactly like a file that cannot be opened.
 
-#include "shell/gamefile.h"
+#include "game/gamefile.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +13,10 @@
 #include <memory>
 
 #include "eval/evaluate.h"
+#include "game/newgame.h"
+#include "game/pgn.h"
+#include "game/takeback.h"
+#include "game/turn.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/hashing.h"
@@ -23,8 +27,6 @@
 #include "base/catalogue.h"
 #include "base/input.h"
 #include "position/notation.h"
-#include "shell/pgn.h"
-#include "shell/program.h"
 #include "base/settings.h"
 
 namespace {
@@ -235,12 +237,6 @@ struct SavedGame {
   GameEntry moves[MAX_SAVED_MOVES + 1];
 };
 
-int kingDistance(Square a, Square b) {
-  int ranks = std::abs(rankOf(a) - rankOf(b));
-  int files = std::abs(fileOf(a) - fileOf(b));
-  return ranks > files ? ranks : files;
-}
-
 // An en passant square is only believable behind a pawn that has just made its double step.
 bool plausibleEpSquare(const int32_t* pieces, const int32_t* colors, int square) {
   if (square == -1) return true;
@@ -421,66 +417,19 @@ bool readMoveLine(const char* line, GameEntry& entry) {
 // Also fills in prevIrreversible, which the file does not keep. Returns the number of the
 // first move found at fault, or 0.
 int checkMoves(SavedGame& game) {
-  int32_t pieces[64], colors[64], moved[64];
+  int32_t pieces[64], colors[64], moved[64], castledFlags[2] = {0, 0};
   std::memcpy(pieces, game.pieceAt, sizeof pieces);
   std::memcpy(colors, game.colorAt, sizeof colors);
   std::memcpy(moved, game.movedCount, sizeof moved);
+  const BoardView board{pieces, colors, moved, castledFlags};
   if (!plausibleEpSquare(pieces, colors, game.epSquare)) return game.length + 1;
   bool irreversible[MAX_SAVED_MOVES + 1] = {};
 
   for (int i = game.length; i >= 1; --i) {
     const GameEntry& entry = game.moves[i];
-    int from = moveFrom(entry.move), to = moveTo(entry.move);
-    bool castles = pieces[to] == KING && kingDistance(from, to) > 1;
-    if (castles != ((entry.flags & CASTLE) != 0)) return i;
-    int mover = colors[to];
-    if (mover != WHITE && mover != BLACK) return i;
-    if (castles) {
-      bool kingSide = to > from;
-      int rookFrom = kingSide ? from + 3 : from - 4, rookTo = kingSide ? to - 1 : to + 1;
-      if (entry.capturedColor != mover || from != kingHome[mover] || kingDistance(from, to) != 2 ||
-          rankOf(from) != rankOf(to))
-        return i;
-      if (pieces[rookTo] != ROOK || colors[rookTo] != mover || pieces[from] != NO_PIECE ||
-          pieces[rookFrom] != NO_PIECE || moved[from] < 1 || moved[rookFrom] < 1)
-        return i;
-      pieces[from] = KING;
-      colors[from] = mover;
-      pieces[rookFrom] = ROOK;
-      colors[rookFrom] = mover;
-      pieces[to] = pieces[rookTo] = NO_PIECE;
-      colors[to] = colors[rookTo] = NEUTRAL;
-      --moved[from];
-      --moved[rookFrom];
-      irreversible[i] = true;
-    } else {
-      if (pieces[from] != NO_PIECE) return i;
-      bool promotes = (entry.flags & PROMOTE) != 0;
-      if (promotes && (pieces[to] != (entry.flags & PROMOTE_PIECE) || rankOf(to) != (mover == WHITE ? 7 : 0)))
-        return i;
-      bool captures = entry.capturedColor != NEUTRAL;
-      if (captures != ((entry.flags & CAPTURE) && !(entry.flags & EN_PASSANT))) return i;
-      if (captures && (entry.capturedColor != (mover ^ 1) || moved[to] < 1)) return i;
-      if (moved[from] < 1) return i;
-      int piece = promotes ? PAWN : pieces[to];
-      pieces[from] = piece;
-      colors[from] = mover;
-      pieces[to] = entry.capturedPiece;
-      colors[to] = entry.capturedColor;
-      if (captures) --moved[to];
-      --moved[from];
-      if (entry.flags & EN_PASSANT) {
-        // A pawn takes en passant onto the sixth rank (for White) or the third (for Black),
-        // past the pawn it takes: only then is that square on the board.
-        if (piece != PAWN || entry.prevEpSquare != to || rankOf(to) != (mover == WHITE ? 5 : 2))
-          return i;
-        Square taken = mover == WHITE ? to - 8 : to + 8;
-        if (pieces[taken] != NO_PIECE) return i;
-        pieces[taken] = PAWN;
-        colors[taken] = mover ^ 1;
-      }
-      irreversible[i] = piece == PAWN || (entry.flags & CAPTURE);
-    }
+    if (unwind(board, entry) == NEUTRAL) return i;
+    const int from = moveFrom(entry.move);
+    irreversible[i] = (entry.flags & (CASTLE | CAPTURE)) || pieces[from] == PAWN;
     if (!plausibleEpSquare(pieces, colors, entry.prevEpSquare)) return i;
     uint32_t key = 0, check = 0;
     for (Square s = 0; s < 64; ++s) {
@@ -671,7 +620,7 @@ bool writeList(FILE* file) {
   std::fputs("\n\n", file);
   if (moves > 0) {
     const GameEntry& last = gameRecord[moves];
-    int side = sideToMove == BLACK ? BLACK : WHITE;
+    const int side = sideOnMove();
     if (last.flags & DRAW)
       filePrint(file, message(54), resultText != nullptr ? resultText : "");
     else if (last.score == NO_MOVE_SCORE)
@@ -733,7 +682,7 @@ void loadGameFrom(const char* name) {
     return;
   }
   applySavedGame(*game);
-  firstMover = loadedFirstMover();
+  beginRecord(loadedFirstMover());
   finishLoading(game->epSquare);
 }
 
@@ -772,8 +721,7 @@ void loadPositionFrom(const char* name) {
   }
   computerSide = position.computerSide;
   opponentSide = position.computerSide ^ 1;
-  firstMover = position.computerSide;  // the colour letter names the side to move, as in FEN
-  firstMoveNumber = position.moveNumber;
+  beginRecord(position.computerSide, position.moveNumber);  // the colour letter names the side to move, as in FEN
   lastIrreversible = lastIrreversibleFor(position.halfMoves);
   xwndw = 50;
   finishLoading(-1);

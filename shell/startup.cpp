@@ -1,18 +1,15 @@
-#include "shell/program.h"
+#include "shell/startup.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <utility>
 #include <unistd.h>
 
 #include "book/compiler.h"
 #include "book/lookup.h"
 #include "eval/evaluate.h"
-#include "eval/examine.h"
-#include "eval/pieces.h"
+#include "game/newgame.h"
 #include "position/board.h"
 #include "position/geometry.h"
 #include "position/hashing.h"
@@ -25,9 +22,10 @@
 #include "search/ttable.h"
 #include "base/catalogue.h"
 #include "shell/commands.h"
+#include "shell/mainloop.h"
 #include "shell/output.h"
 #include "shell/tablesize.h"
-#include "shell/pgn.h"
+#include "shell/signals.h"
 #include "base/datafolder.h"
 #include "base/settings.h"
 #include "shell/uci.h"
@@ -92,15 +90,20 @@ bool readMinutesAndSeconds(const char* text, long long& minutes, long long& seco
          seconds <= MAX_PERIOD_SECONDS && 60 * minutes + seconds <= MAX_PERIOD_SECONDS;
 }
 
-void ignoreTermination() {
-  struct sigaction action {};
-  action.sa_handler = SIG_IGN;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-}
-
-bool firstGameDone = false;
 bool uciFromStart = false;  // -u: a smaller table is told as an info string
+
+// The first game's own work: a time control asked for when none is set, the opening book
+// opened (or compiled) and the transposition table allocated.
+void openBookAndTable() {
+  // Neither a clock nor a time per move: ask for a time control.
+  if (!timeControlActive && MaxResponseTime == 0) readTimeControl(message(169));
+  loadBook();
+  if (allocateTableTelling(uciFromStart ? TableNotice::Uci : TableNotice::Plain) == TableAllocation::None) {
+    std::fflush(stdout);
+    std::perror("can't alloc ttable");
+    std::exit(1);
+  }
+}
 
 // The usage text: every option, the two protocols and where the files are found.
 constexpr int USAGE_MESSAGES[] = {295, 296, 297, 298, 299, 307, 308, 309};
@@ -110,11 +113,6 @@ void printUsage(FILE* stream) {
 }
 
 }  // namespace
-
-int32_t firstMover = WHITE;
-int32_t firstMoveNumber = 1;
-
-int sideOnMove() { return firstMover ^ (gameLength & 1); }
 
 StartAction readOptions(int argc, char** argv, int first, StartOptions& options,
                         StartRequest& request) {
@@ -250,8 +248,11 @@ void installConsoleThinking() {
   bookProbe = probeBook;
 }
 
+void installFirstGameWork() { setFirstGameWork(openBookAndTable); }
+
 int runProgram(int argc, char** argv) {
   installConsoleThinking();
+  installFirstGameWork();
   // 1. The seconds clock seeds the random generator.
   startTime = static_cast<int32_t>(std::time(nullptr));
   seedRandom(static_cast<uint32_t>(startTime));
@@ -302,10 +303,7 @@ int runProgram(int argc, char** argv) {
 
   // 6.-7. The termination signal, the default time control, then the time-control arguments.
   MaxResponseTime = 0;
-  struct sigaction termination {};
-  termination.sa_handler = onTerminate;
-  sigemptyset(&termination.sa_mask);
-  sigaction(SIGTERM, &termination, nullptr);
+  installTerminationHandler();
   // A front end that was told sigint=1 may interrupt before the first command is read;
   // the default action would end the program.
   installInterruptHandler();
@@ -329,12 +327,8 @@ int runProgram(int argc, char** argv) {
   startNewGame();
 
   // 11. The options the new game has overwritten.
-  settings.noPonder = options.noPonder;
-  settings.useHash = options.useHash;
-  if (options.threatGiven) settings.threat = options.threat;
-  if (options.evalGiven) settings.evalSwitch = options.evalSwitch;
-  if (options.pvsGiven) settings.pvs = options.pvs;
-  if (options.windowGiven) xwndw = static_cast<int16_t>(options.window);
+  keepStartSwitches(options);
+  applyStartSwitches();
 
   // 12.-13. The position file, then play.
   openPositionFile();
@@ -344,123 +338,4 @@ int runProgram(int argc, char** argv) {
   if (!settings.quitRequested) runMainLoop();
   closePositionFile();
   exitProgram();
-}
-
-void runMainLoop() {
-  for (;;) {
-    opponentTimeSlot = (opponentTimeSlot + 1) % 4;
-    if (settings.computerPlaysBoth && !settings.gameOver) {
-      if (opponentSide != sideOnMove()) std::swap(computerSide, opponentSide);
-      chooseMove(opponentSide, CHOOSE_PLAY);
-    } else {
-      readCommands();
-    }
-    if (opponentSide == BLACK) adjustMovesLeft(POINT_A);  // a full move is complete
-    computerTimeSlot = (computerTimeSlot + 1) % 4;
-    if (settings.quitRequested) return;
-    // The program moves only when it is its turn: never twice in a row.
-    if (settings.gameOver || settings.forceMode || computerSide != sideOnMove()) continue;
-    chooseMove(computerSide, CHOOSE_PLAY);
-    if (computerSide == BLACK) adjustMovesLeft(POINT_B);
-    if (settings.quitRequested) return;
-  }
-}
-
-void startNewGame() {
-  stage = -1;
-  lateStage = -1;
-  WAwindow = BAwindow = WBwindow = BBwindow = xwndw = 50;
-  if (depth == 0) depth = 34;
-
-  opponentTimeSlot = computerTimeSlot = 0;
-  settings.searchInterrupted = 0;
-  iterationDepth = 0;  // nothing of a search of the last game may be continued
-  extensionGranted = 0;
-  singleMovePeriod = 0;
-  settings.forceMode = settings.quitRequested = 0;
-  settings.computerPlaysBoth = 0;
-  settings.gameOver = settings.kingCaptured = settings.suddenDeath = 0;
-  settings.noPonder = 1;
-  settings.threat = 1;
-  settings.evalSwitch = 1;
-  settings.pvs = 0;
-
-  userMoveNumber = computerMoveNumber = 0;
-  tcNextPeriod = 0;
-  randomMode = 0;
-  castled[WHITE] = castled[BLACK] = 0;
-  nodeCount = 0;
-  generatedMoves = 0;
-  contempt = 0;
-  gameLength = 0;
-  lastIrreversible = 1;
-  predictedReply = 0x0C14;  // e2e3
-
-  clearRepetitionCounts();
-  expectedScore[1] = 12000;
-  positionalScore[0] = 12000;
-  recaptureSquare[0] = 0;
-  seventhRankPush[0] = 0;
-  for (TreeEntry& entry : moveTree) entry.from = entry.to = 0;
-  opponentSide = WHITE;
-  computerSide = BLACK;
-  firstMover = WHITE;
-  firstMoveNumber = 1;
-  forgetLoadedGame();
-
-  if (!firstGameDone) buildHashCodes(1);
-
-  for (Square s = 0; s < 64; ++s) {
-    movedCount[s] = 0;
-    pieceAt[s] = initialPieces[s];
-    colorAt[s] = initialColors[s];
-  }
-  recomputeStatistics();
-
-  clockStart = clockNow();
-  checkClock(CLOCK_RESTART);
-  settings.bookAllowed = 1;
-  bookMissesLeft = 8;
-  timeLeft[WHITE] = timeLeft[BLACK] = 0;
-  startTimeControlPeriod();
-
-  if (!firstGameDone) {
-    // Neither a clock nor a time per move: ask for a time control.
-    if (!timeControlActive && MaxResponseTime == 0) readTimeControl(message(169));
-    loadBook();
-    if (allocateTableTelling(uciFromStart ? TableNotice::Uci : TableNotice::Plain) ==
-        TableAllocation::None) {
-      std::fflush(stdout);
-      std::perror("can't alloc ttable");
-      std::exit(1);
-    }
-    firstGameDone = true;
-  }
-  clearTable(0);
-  rammedPawnPenalty = 5;
-  centrePawnBonus = 5;
-}
-
-void exitProgram() {
-  ignoreTermination();
-  std::exit(0);
-}
-
-void onInterrupt(int) {
-  settings.computerPlaysBoth = 0;
-  if (!settings.searchStopped) settings.searchInterrupted = 1;
-}
-
-void onTerminate(int) {
-  // Only async-signal-safe calls here: the signal may cut into anything.
-  ignoreTermination();
-  _exit(0);
-}
-
-void installInterruptHandler() {
-  struct sigaction action {};
-  action.sa_handler = onInterrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
 }

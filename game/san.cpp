@@ -1,7 +1,7 @@
 // Standard algebraic notation with the English piece letters that PGN prescribes, whatever
 // the language of the catalogue, named and read over the program's own move generator.
 
-#include "shell/san.h"
+#include "game/san.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,0 +1,103 @@
+#include "game/newgame.h"
+
+#include "eval/evaluate.h"
+#include "eval/examine.h"
+#include "eval/pieces.h"
+#include "game/pgn.h"
+#include "game/turn.h"
+#include "position/board.h"
+#include "position/hashing.h"
+#include "position/movegen.h"
+#include "search/clock.h"
+#include "search/search.h"
+#include "search/selection.h"
+#include "search/ttable.h"
+#include "base/settings.h"
+
+namespace {
+
+bool firstGameDone = false;
+FirstGameWork firstGameWork = nullptr;
+StartSwitches startSwitches;
+
+}  // namespace
+
+void startNewGame(NewGameRule rule) {
+  stage = -1;
+  lateStage = -1;
+  WAwindow = BAwindow = WBwindow = BBwindow = xwndw = 50;
+  if (depth == 0) depth = 34;
+
+  opponentTimeSlot = computerTimeSlot = 0;
+  settings.searchInterrupted = 0;
+  iterationDepth = 0;  // nothing of a search of the last game may be continued
+  extensionGranted = 0;
+  singleMovePeriod = 0;
+  settings.forceMode = settings.quitRequested = 0;
+  settings.computerPlaysBoth = 0;
+  settings.gameOver = settings.kingCaptured = settings.suddenDeath = 0;
+  settings.noPonder = 1;
+  settings.threat = 1;
+  settings.evalSwitch = 1;
+  settings.pvs = 0;
+
+  userMoveNumber = computerMoveNumber = 0;
+  tcNextPeriod = 0;
+  randomMode = 0;
+  castled[WHITE] = castled[BLACK] = 0;
+  nodeCount = 0;
+  generatedMoves = 0;
+  contempt = 0;
+  gameLength = 0;
+  lastIrreversible = 1;
+  predictedReply = 0x0C14;  // e2e3
+
+  clearRepetitionCounts();
+  expectedScore[1] = 12000;
+  positionalScore[0] = 12000;
+  recaptureSquare[0] = 0;
+  seventhRankPush[0] = 0;
+  for (TreeEntry& entry : moveTree) entry.from = entry.to = 0;
+  opponentSide = WHITE;
+  computerSide = BLACK;
+  beginRecord(WHITE, 1);
+  forgetLoadedGame();
+
+  if (!firstGameDone) buildHashCodes(1);
+
+  for (Square s = 0; s < 64; ++s) {
+    movedCount[s] = 0;
+    pieceAt[s] = initialPieces[s];
+    colorAt[s] = initialColors[s];
+  }
+  recomputeStatistics();
+
+  clockStart = clockNow();
+  checkClock(CLOCK_RESTART);
+  settings.bookAllowed = 1;
+  bookMissesLeft = 8;
+  timeLeft[WHITE] = timeLeft[BLACK] = 0;
+  startTimeControlPeriod();
+
+  if (!firstGameDone) {
+    if (firstGameWork != nullptr) firstGameWork();
+    firstGameDone = true;
+  }
+  clearTable(0);
+  rammedPawnPenalty = 5;
+  centrePawnBonus = 5;
+  if (rule == NewGameRule::KeepStartSwitches) applyStartSwitches();
+}
+
+void keepStartSwitches(const StartSwitches& switches) { startSwitches = switches; }
+
+void applyStartSwitches() {
+  settings.noPonder = startSwitches.noPonder;
+  settings.useHash = startSwitches.useHash;
+  if (startSwitches.threatGiven) settings.threat = startSwitches.threat;
+  if (startSwitches.evalGiven) settings.evalSwitch = startSwitches.evalSwitch;
+  if (startSwitches.pvsGiven) settings.pvs = startSwitches.pvs;
+  if (startSwitches.windowGiven) xwndw = static_cast<int16_t>(startSwitches.window);
+}
+
+void setFirstGameWork(FirstGameWork work) { firstGameWork = work; }
