@@ -6,7 +6,6 @@
 
 #include "eval/evaluate.h"
 #include "position/board.h"
-#include "search/search.h"
 #include "base/catalogue.h"
 #include "base/input.h"
 #include "base/settings.h"
@@ -28,6 +27,8 @@ int32_t budgetCeiling = INT32_MAX;
 uint32_t nodeLimit = 0;
 int32_t clocksFromFrontEnd = 0;
 int32_t exactTimePerMove = 0;
+int32_t extensionGranted = 0;
+int32_t backgroundSearch = 0;
 
 namespace {
 
@@ -323,10 +324,6 @@ void checkClock(int mode) {
     since = wrappedDifference(clockNow(), clockStart);
   }
   elapsedTime = since < 0 ? 0 : since;
-  nextTimeCheck = nodeCount + 4000;
-  // A limit of moves is looked at with the clock, so the check comes no later than it.
-  if (nodeLimit != 0 && nodeLimit > nodeCount && nodeLimit - 1 < nextTimeCheck)
-    nextTimeCheck = nodeLimit - 1;
   if (mode == CLOCK_RESTART) {
     if (elapsedTime > static_cast<int64_t>(ResponseTime) + ExtraTime && iterationDepth > 2)
       settings.searchStopped = 1;

@@ -19,6 +19,12 @@ extern int32_t timeLeft[2];
 extern int32_t movesLeft[2];
 extern int32_t moveTimeCharge;
 extern int32_t ResponseTime, ExtraTime, AddTime, TCcount;
+// 1 when the search's "New Response" rule lent the move another step of the clock inside
+// the iteration (move selection clears it and reads it at the end of the iteration).
+extern int32_t extensionGranted;
+// 1 while the program thinks on the opponent's time: only input ends that search. Set by
+// the move selection with the budget.
+extern int32_t backgroundSearch;
 // The most the move being thought about may take, ResponseTime and ExtraTime together:
 // under a time control the clock less SAFETY_MARGIN, and for an extended move no more
 // than extensionCeiling allows; unbounded otherwise. Set with each budget by the move
@@ -78,6 +84,8 @@ int32_t clockNow();
 // system time again), so that the time rules can be driven step by step.
 void setTestClock(int32_t (*source)());
 
+// Refreshes elapsedTime and looks for input waiting (which interrupts the search); with
+// CLOCK_RESTART it also stops a search past its budget and starts a new interval.
 void checkClock(int mode);
 // The time since the clock last started an interval, in milliseconds (elapsedTime's
 // centiseconds times ten when the interval began elsewhere or the test clock runs).

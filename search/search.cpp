@@ -16,7 +16,7 @@
 #include "search/movepick.h"
 #include "search/posfile.h"
 #include "search/reporter.h"
-#include "search/selection.h"
+#include "search/bestlines.h"
 #include "search/ttable.h"
 #include "base/catalogue.h"
 #include "base/settings.h"
@@ -25,10 +25,10 @@ uint32_t nodeCount = 0;
 uint32_t nextTimeCheck = 0;
 int32_t plyLimit = 0;
 int32_t rootStage = 0;
-int32_t backgroundSearch = 0;
 int32_t inNullSearch = 0;
 int32_t onPrincipalPath = 0;
 int32_t deepestPly = 0;
+const char* resultText = nullptr;
 
 int32_t expectedScore[PLY_TABLE_SIZE];
 int32_t recaptureSquare[PLY_TABLE_SIZE];
@@ -86,7 +86,7 @@ void failLowResponse(int side, int best) {
 
 // Step 1: every 4000 moves, look at the clock and at waiting input.
 void lookAtClock() {
-  checkClock(CLOCK_SEARCH);
+  checkSearchClock();
   if (settings.searchInterrupted) {
     settings.searchInterrupted = 0;
     settings.searchStopped = 1;
@@ -209,6 +209,14 @@ int scanRepetitions() {
     if (differing == 0 && walked % 2 == 0) ++count;
   }
   return count;
+}
+
+void checkSearchClock() {
+  checkClock(CLOCK_SEARCH);
+  nextTimeCheck = nodeCount + 4000;
+  // A limit of moves is looked at with the clock, so the check comes no later than it.
+  if (nodeLimit != 0 && nodeLimit > nodeCount && nodeLimit - 1 < nextTimeCheck)
+    nextTimeCheck = nodeLimit - 1;
 }
 
 int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta, Move line[],
@@ -474,7 +482,7 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
         if (iterationDepth > 2)
           searchReporter->newBestMove(best, shownRootLine(line),
                                       best > beta ? '+' : best < alpha ? '-' : '&');
-        checkClock(CLOCK_SEARCH);
+        checkSearchClock();
         if (!backgroundSearch && iterationDepth > 2 && best < alpha) {
           // Only a clock can lend time: with a fixed time per move there is none to lend.
           if (timeControlActive) failLowResponse(side, best);

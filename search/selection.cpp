@@ -31,18 +31,12 @@ int32_t rootRepetitions = 0;
 Move rootLine[ROOT_LINE_SIZE];
 int32_t bookHit = 0;
 int32_t failLowCount = 0, failHighCount = 0;
-int32_t extensionGranted = 0;
 int32_t sideToMove = WHITE;
-const char* resultText = nullptr;
 Move predictedReply = 0x0C14;  // e2e3
 Resignation resignation;
 BookProbe bookProbe = nullptr;
 int32_t depthOneSearched = 0;
-int32_t multiPv = 1;
-int32_t lineInSearch = 1;
 int32_t searchSingleMove = 0;
-BestLine bestLines[MAX_MULTI_PV];
-int32_t bestLinesFound = 0;
 
 namespace {
 
@@ -62,30 +56,6 @@ int upperMargin() { return computerSide == WHITE ? WBwindow : BBwindow; }
 void lineToMateKillers() {
   for (int ply = 1; ply < ROOT_LINE_SIZE && ply < PLY_TABLE_SIZE && rootLine[ply] != 0; ++ply)
     mateKiller[ply] = lineSquares(rootLine[ply]);
-}
-
-// The root moves whose scores were final when the root search began: the search takes
-// their scores as they stand and finds no line for them.
-Move settledMoves[MOVE_TREE_SIZE];
-int settledCount = 0;
-
-void noteSettledRootMoves() {
-  settledCount = 0;
-  for (int i = plyStart[1]; i < plyStart[2]; ++i)
-    if (moveTree[i].flags & EXACT) settledMoves[settledCount++] = lineMove(moveTree[i]);
-}
-
-void keepLine(BestLine& kept, int score, const Move line[]) {
-  const Move* shown = shownRootLine(line);
-  kept.score = score;
-  int ply = 1;
-  for (; ply < ROOT_LINE_SIZE - 1 && shown[ply] != 0; ++ply) kept.moves[ply] = shown[ply];
-  kept.moves[ply] = 0;
-}
-
-void forgetBestLines() {
-  bestLinesFound = 0;
-  for (BestLine& line : bestLines) line.moves[1] = 0;
 }
 
 // The root moves the search may choose from (the others are passed over).
@@ -312,7 +282,7 @@ void iterate(int side) {
   }
   if (rootScore > previousRootScore + 250) ExtraTime = 0;
 
-  checkClock(CLOCK_SEARCH);
+  checkSearchClock();
   // Another iteration takes about as long as all before it: stop past half the budget.
   const bool singleMove = plyStart[2] - plyStart[1] == 1;
   if ((moveTree[0].flags & EXACT) || rootRepetitions > 1 || singleMove ||
@@ -362,15 +332,6 @@ bool startsNewCount(const TreeEntry& move) {
 }
 
 }  // namespace
-
-const Move* shownRootLine(const Move line[]) {
-  if (line[1] == 0 || line[2] != 0) return line;
-  const Move* settled = settledMoves;
-  if (std::find(settled, settled + settledCount, line[1]) == settled + settledCount) return line;
-  for (int k = 0; k < bestLinesFound; ++k)
-    if (bestLines[k].moves[1] == line[1]) return bestLines[k].moves;
-  return line;
-}
 
 void resetSearchStatistics() {
   tableStores = tableHits = tableCollisions = 0;

@@ -339,7 +339,7 @@ TEST_F(ClockTest, BookingTheOpponentsMove) {
 TEST_F(ClockTest, CheckClockNoticesWaitingInputAndOverruns) {
   feedInput("go\n");
   settings.computerPlaysBoth = 1;
-  checkClock(CLOCK_SEARCH);
+  checkSearchClock();
   EXPECT_EQ(settings.searchInterrupted, 1);
   EXPECT_EQ(settings.computerPlaysBoth, 0);
   EXPECT_EQ(nextTimeCheck, nodeCount + 4000);
@@ -534,13 +534,13 @@ TEST_F(ClockTest, TheClockReadsCentiseconds) {
 TEST_F(ClockTest, ALimitOfMovesIsLookedAtNoLaterThanIt) {
   nodeCount = 1000;
   nodeLimit = 2500;
-  checkClock(CLOCK_SEARCH);
+  checkSearchClock();
   EXPECT_EQ(nextTimeCheck, 2499u);  // the check runs when the count passes this
   nodeLimit = 9000;
-  checkClock(CLOCK_SEARCH);
+  checkSearchClock();
   EXPECT_EQ(nextTimeCheck, 5000u);
   nodeCount = 9000;
-  checkClock(CLOCK_SEARCH);
+  checkSearchClock();
   EXPECT_EQ(nextTimeCheck, 13000u);  // reached: the search stops at this check
   nodeLimit = 0;
   nodeCount = 0;
