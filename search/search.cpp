@@ -81,7 +81,7 @@ void failLowResponse(int side, int best) {
     if (ResponseTime + extra >= limit) extra = limit - ResponseTime;
   }
   ExtraTime = extraTimeWithin(extra);
-  searchReporter->failLowBudget(clampedTime(budgetNow()), TCcount);
+  searchReporter->failLowBudget({clampedTime(budgetNow()), TCcount});
 }
 
 // Step 1: every 4000 moves, look at the clock and at waiting input.
@@ -98,7 +98,7 @@ void lookAtClock() {
     extensionGranted = 0;
     return;
   }
-  searchReporter->clockChecked();
+  searchReporter->clockChecked(searchProgress());
   if ((timeControlActive || MaxResponseTime != 0) && elapsedTime >= budgetNow() &&
       iterationDepth > 2) {
     if (singleMovePeriod || !timeControlActive || TCcount >= 5) {
@@ -109,7 +109,7 @@ void lookAtClock() {
       ++TCcount;
       ExtraTime = extraTimeWithin(int64_t{ExtraTime} + AddTime);
       extensionGranted = 1;
-      searchReporter->budgetRenewed(clampedTime(budgetNow()), TCcount);
+      searchReporter->budgetRenewed({clampedTime(budgetNow()), TCcount});
     }
   }
 }
@@ -217,6 +217,15 @@ void checkSearchClock() {
   // A limit of moves is looked at with the clock, so the check comes no later than it.
   if (nodeLimit != 0 && nodeLimit > nodeCount && nodeLimit - 1 < nextTimeCheck)
     nextTimeCheck = nodeLimit - 1;
+}
+
+void stopAtNodeLimit() {
+  if (nodeLimit != 0 && nodeCount >= nodeLimit) settings.searchStopped = 1;
+}
+
+SearchProgress searchProgress() {
+  return {iterationDepth, deepestPly > 1 ? deepestPly - 1 : 0, nodeCount,
+          elapsedTime,    elapsedMilliseconds(),              tableFullPermille()};
 }
 
 int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta, Move line[],
@@ -401,7 +410,7 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
     TreeEntry& entry = moveTree[i];
     if (ply == 1) {
       if (entry.score == EXCLUDED_SCORE) continue;
-      searchReporter->rootMoveStarted(lineMove(entry), i + 1);
+      searchReporter->rootMoveStarted({searchProgress(), lineMove(entry), i + 1});
     }
     nextLine[ply + 1] = 0;
 
@@ -479,10 +488,13 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
           moveTree[firstMove] = moved;
           bestIndex = firstMove;
         }
-        if (iterationDepth > 2)
-          searchReporter->newBestMove(best, shownRootLine(line),
-                                      best > beta ? '+' : best < alpha ? '-' : '&');
         checkSearchClock();
+        if (iterationDepth > 2) {
+          const char marker = best > beta ? '+' : best < alpha ? '-' : '&';
+          searchReporter->newBestMove(
+              {searchProgress(), lineInSearch, multiPv, best, shownRootLine(line), marker});
+          stopAtNodeLimit();
+        }
         if (!backgroundSearch && iterationDepth > 2 && best < alpha) {
           // Only a clock can lend time: with a fixed time per move there is none to lend.
           if (timeControlActive) failLowResponse(side, best);

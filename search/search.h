@@ -37,6 +37,15 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
 // scheduled 4000 moves on (no later than a limit of moves is reached).
 void checkSearchClock();
 
+// A search with a limit of moves stops once it has taken them up: looked at after each
+// best line reported, as the clock check looks at it.
+void stopAtNodeLimit();
+
+// Where the search stands, for a report: the iteration's depth, the moves taken up, the
+// times, the table's fill.
+struct SearchProgress;
+SearchProgress searchProgress();
+
 // Swaps into entry first the first later entry (up to last) that scores higher than it
 // and every earlier candidate, passing over scores of exactly 9999. 1 when it swapped.
 int pickBest(int first, int last);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #include "eval/evaluate.h"
 #include "eval/examine.h"
@@ -109,8 +108,8 @@ void setBudget(int side, int mode) {
     TCcount = steps > 5 ? 0 : 5 - steps;
   }
   const int64_t maxTime = ResponseTime + int64_t{5 - TCcount} * AddTime;
-  searchReporter->moveBudget(ResponseTime, timeLeft[side], AddTime, static_cast<int32_t>(maxTime),
-                             TCcount);
+  searchReporter->moveBudget(
+      {ResponseTime, timeLeft[side], AddTime, static_cast<int32_t>(maxTime), TCcount});
 }
 
 // The evaluation names a checking piece by the last destination, so the root must have
@@ -161,7 +160,8 @@ void startFreshSearch(int side, int mode) {
   generateLegalMoves(side, 1);
   orderRootCapturesAsTested();
   lastDestination = rootDestination(side);
-  searchReporter->rootMovesGenerated(side);
+  searchReporter->rootMovesGenerated(
+      {side, &moveTree[plyStart[1]], plyStart[2] - plyStart[1]});
 
   bookHit = 0;
   if (settings.bookAllowed && bookMissesLeft != 0 && bookProbe != nullptr) {
@@ -275,7 +275,7 @@ void iterate(int side) {
       if (backgroundSearch)
         searchReporter->backgroundBudget(ResponseTime);
       else
-        searchReporter->budgetExtended(ResponseTime, MaxResponseTime, timeLeft[side], ExtraTime);
+        searchReporter->budgetExtended({ResponseTime, MaxResponseTime, timeLeft[side], ExtraTime});
     }
   } else {
     settings.searchStopped = 1;
@@ -302,9 +302,33 @@ void iterate(int side) {
     rootBeta = rootScore + upperMargin();
     rootAlpha = (average < rootScore ? average : rootScore) - lowerMargin() - windowSlack;
   }
-  searchReporter->iterationFinished(rootScore, bestLines[0].moves);
-  for (int number = 2; number <= bestLinesFound; ++number)
-    searchReporter->otherLineFinished(number, bestLines[number - 1].score, bestLines[number - 1].moves);
+  searchReporter->iterationFinished(
+      {searchProgress(), 1, multiPv, rootScore, bestLines[0].moves, '.'});
+  stopAtNodeLimit();
+  for (int number = 2; number <= bestLinesFound; ++number) {
+    const BestLine& other = bestLines[number - 1];
+    searchReporter->otherLineFinished(
+        {searchProgress(), number, multiPv, other.score, other.moves, '.'});
+  }
+}
+
+// Number of entries of moveTree in use, found by bisection: the tree is filled from the
+// front, and a new game clears it, so the used part ends at the first empty entry.
+int treeFill() {
+  int low = 0, high = MOVE_TREE_SIZE, mid = MOVE_TREE_SIZE / 2;
+  while (low != mid) {
+    if (moveTree[mid].from == 0 && moveTree[mid].to == 0)
+      high = mid;
+    else
+      low = mid;
+    mid = (low + high) / 2;
+  }
+  return mid;
+}
+
+SearchStatistics searchStatistics() {
+  return {generatedMoves, nodeCount,  treeFill(),      evalCount, elapsedTime, failLowCount,
+          failHighCount,  tableStores, tableHits, tableCollisions, fileHits,  fileStores};
 }
 
 void clearMoveTexts() {
@@ -357,7 +381,7 @@ void chooseMove(int side, int mode) {
   extensionGranted = 0;
   positionalDelta = 0;
   setBudget(side, mode);
-  searchReporter->searchStarted(side);
+  searchReporter->searchStarted({side, gameLength / 2 + 1, ResponseTime, timeLeft[side]});
   ExtraTime = 0;
 
   // 4.-5. The search, fresh or continued.
@@ -432,10 +456,16 @@ void chooseMove(int side, int mode) {
   // 16. Announce. The announcement names the winner by the program's colour; when the
   //     program moves for the user's side (both-sides play) the roles swap for it.
   const bool forUser = side != computerSide;
-  if (forUser) std::swap(computerSide, opponentSide);
-  searchReporter->moveChosen();
+  const ChosenMove announced{coordinateText,
+                             chosen.score,
+                             (chosen.flags & DRAW) != 0,
+                             settings.gameOver != 0,
+                             settings.kingCaptured != 0,
+                             forUser ? opponentSide : computerSide,
+                             forUser ? computerSide : opponentSide,
+                             searchStatistics()};
+  searchReporter->moveChosen(announced);
   if (resigns) searchReporter->resigned(side);
-  if (forUser) std::swap(computerSide, opponentSide);
   if (settings.gameOver) predictedReply = 0;
 
   if (played) {

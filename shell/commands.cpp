@@ -25,9 +25,11 @@
 #include "shell/gamefile.h"
 #include "base/input.h"
 #include "position/notation.h"
-#include "shell/output.h"
+#include "shell/console.h"
+#include "shell/consolereporter.h"
 #include "shell/program.h"
 #include "shell/tablesize.h"
+#include "shell/timecontrol.h"
 #include "base/settings.h"
 #include "shell/uci.h"
 

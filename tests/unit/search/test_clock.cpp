@@ -18,6 +18,7 @@
 #include "base/catalogue.h"
 #include "base/input.h"
 #include "base/settings.h"
+#include "shell/timecontrol.h"
 #include "tests/unit/fixture.h"
 
 namespace {

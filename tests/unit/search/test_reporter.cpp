@@ -13,8 +13,9 @@
 #include "search/reporter.h"
 #include "search/search.h"
 #include "search/selection.h"
-#include "shell/output.h"
-#include "shell/uci.h"
+#include "shell/console.h"
+#include "shell/consolereporter.h"
+#include "shell/ucimoves.h"
 #include "tools/bench.h"
 
 namespace {
@@ -26,20 +27,20 @@ class RecordingReporter final : public SearchReporter {
   Move lastLineMove = 0;
 
   void kingMissing() override { events.push_back("king missing"); }
-  void moveBudget(int32_t, int32_t, int32_t, int32_t, int32_t) override { events.push_back("budget"); }
+  void moveBudget(const MoveBudget&) override { events.push_back("budget"); }
   void backgroundBudget(int32_t) override { events.push_back("background"); }
-  void searchStarted(int) override { events.push_back("start"); }
-  void budgetExtended(int32_t, int32_t, int32_t, int32_t) override { events.push_back("extended"); }
-  void budgetRenewed(int32_t, int32_t) override { events.push_back("renewed"); }
-  void failLowBudget(int32_t, int32_t) override { events.push_back("fail low"); }
-  void rootMovesGenerated(int) override { events.push_back("root moves"); }
-  void newBestMove(int, const Move[], char) override {}
-  void iterationFinished(int, const Move line[]) override {
+  void searchStarted(const SearchStart&) override { events.push_back("start"); }
+  void budgetExtended(const BudgetExtension&) override { events.push_back("extended"); }
+  void budgetRenewed(const BudgetStep&) override { events.push_back("renewed"); }
+  void failLowBudget(const BudgetStep&) override { events.push_back("fail low"); }
+  void rootMovesGenerated(const RootMoves&) override { events.push_back("root moves"); }
+  void newBestMove(const LineReport&) override {}
+  void iterationFinished(const LineReport& report) override {
     if (events.back() != "iteration") events.push_back("iteration");
-    iterationDepths.push_back(iterationDepth);
-    lastLineMove = line[1];
+    iterationDepths.push_back(report.progress.depth);
+    lastLineMove = report.line[1];
   }
-  void moveChosen() override { events.push_back("chosen"); }
+  void moveChosen(const ChosenMove&) override { events.push_back("chosen"); }
   void resigned(int) override { events.push_back("resigned"); }
 };
 

@@ -24,6 +24,7 @@
 #include "base/input.h"
 #include "position/notation.h"
 #include "shell/program.h"
+#include "shell/timecontrol.h"
 #include "base/settings.h"
 #include "tests/unit/fixture.h"
 
