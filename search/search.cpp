@@ -224,8 +224,8 @@ void stopAtNodeLimit() {
 }
 
 SearchProgress searchProgress() {
-  return {iterationDepth, deepestPly > 1 ? deepestPly - 1 : 0, nodeCount,
-          elapsedTime,    elapsedMilliseconds(),              tableFullPermille()};
+  return {iterationDepth, deepestPly > 1 ? deepestPly - 1 : 0, nodeCount, elapsedTime,
+          elapsedMilliseconds(), tableFullPermille()};
 }
 
 int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta, Move line[],

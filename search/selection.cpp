@@ -327,8 +327,8 @@ int treeFill() {
 }
 
 SearchStatistics searchStatistics() {
-  return {generatedMoves, nodeCount,  treeFill(),      evalCount, elapsedTime, failLowCount,
-          failHighCount,  tableStores, tableHits, tableCollisions, fileHits,  fileStores};
+  return {generatedMoves, nodeCount, treeFill(), evalCount, elapsedTime, failLowCount,
+          failHighCount, tableStores, tableHits, tableCollisions, fileHits, fileStores};
 }
 
 void clearMoveTexts() {
