@@ -26,7 +26,6 @@
 #include "base/input.h"
 #include "position/notation.h"
 #include "shell/console.h"
-#include "shell/consolereporter.h"
 #include "shell/program.h"
 #include "shell/tablesize.h"
 #include "shell/timecontrol.h"

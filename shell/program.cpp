@@ -25,7 +25,6 @@
 #include "search/ttable.h"
 #include "base/catalogue.h"
 #include "shell/commands.h"
-#include "shell/console.h"
 #include "shell/consolereporter.h"
 #include "shell/tablesize.h"
 #include "shell/timecontrol.h"

@@ -80,12 +80,13 @@ class UciReporter final : public SearchReporter {
     for (int i = 1; i < LINE_SIZE && report.line[i] != 0; ++i) text += " " + board.play(report.line[i]);
     text += "\n";
     std::fputs(text.c_str(), stdout);
-    lastInfoTime_ = progress.elapsed;
+    lastInfoTime_ = progress.milliseconds;
   }
   // A front end shows that the search goes on: once a second without another info line,
-  // the root move being searched and the counts.
+  // the root move being searched and the counts. The second is counted on the times the
+  // lines show.
   void reportProgress(const SearchProgress& progress) {
-    if (rootMove_ == 0 || progress.elapsed - lastInfoTime_ < PROGRESS_INTERVAL) return;
+    if (rootMove_ == 0 || progress.milliseconds - lastInfoTime_ < PROGRESS_INTERVAL) return;
     std::printf("info depth %d seldepth %d nodes %lu nps %lld hashfull %d time %lld currmove %s "
                 "currmovenumber %d\n",
                 progress.depth, progress.selectiveDepth, static_cast<unsigned long>(progress.nodes),
@@ -93,11 +94,11 @@ class UciReporter final : public SearchReporter {
                 static_cast<long long>(progress.milliseconds),
                 uciMoveText(moveFrom(rootMove_), moveTo(rootMove_), linePromotion(rootMove_)).c_str(),
                 rootMoveNumber_);
-    lastInfoTime_ = progress.elapsed;
+    lastInfoTime_ = progress.milliseconds;
   }
 
-  static constexpr int32_t PROGRESS_INTERVAL = 100;  // centiseconds
-  int32_t lastInfoTime_ = 0;  // the elapsed time of the last info line of this search
+  static constexpr int64_t PROGRESS_INTERVAL = 1000;  // milliseconds
+  int64_t lastInfoTime_ = 0;  // the time shown by the last info line of this search, ms
   Move rootMove_ = 0;  // the root move being searched (a line move), 0 before the first
   int rootMoveNumber_ = 0;
   std::vector<Move> searchMoves_;  // from << 8 | to with the promotion piece << 16

@@ -208,19 +208,20 @@ TEST_F(ReporterTest, TheUciReporterFormatsItsRecords) {
     uci.searchStarted({side, 1, 100, 0});
     uci.newBestMove({{7, 11, 123456, 250, 2500, 37}, 1, 1, 950, line, '+'});
     uci.iterationFinished({{7, 12, 200000, 260, 2600, 38}, 1, 3, -9996, line, '.'});
-    uci.otherLineFinished({{7, 12, 200000, 260, 0, 38}, 2, 3, 5, line, '.'});
-    uci.rootMoveStarted({{8, 3, 210000, 300, 3000, 40}, promotion, 4});  // 40 cs after: quiet
-    uci.clockChecked({8, 3, 220000, 359, 3590, 40});
+    uci.otherLineFinished({{7, 12, 200000, 260, 2600, 38}, 2, 3, 5, line, '.'});
+    uci.rootMoveStarted({{8, 3, 210000, 300, 3000, 40}, promotion, 4});  // 0.4 s after: quiet
+    // The second is counted on the times shown, not on the last look at the clock.
+    uci.clockChecked({8, 3, 220000, 360, 3599, 40});
     uci.clockChecked({8, 5, 230000, 360, 3600, 41});  // a second after the last info line
-    uci.clockChecked({8, 5, 240000, 400, 4000, 41});
+    uci.clockChecked({8, 5, 240000, 460, 4599, 41});
   });
   EXPECT_EQ(printed,
             "info depth 7 seldepth 11 score cp 950 lowerbound nodes 123456 nps 49382 hashfull 37 "
             "time 2500 pv b7b8q e8d7\n"
             "info depth 7 seldepth 12 multipv 1 score mate -2 nodes 200000 nps 76923 hashfull 38 "
             "time 2600 pv b7b8q e8d7\n"
-            "info depth 7 seldepth 12 multipv 2 score cp 5 nodes 200000 nps 0 hashfull 38 time 0 "
-            "pv b7b8q e8d7\n"
+            "info depth 7 seldepth 12 multipv 2 score cp 5 nodes 200000 nps 76923 hashfull 38 "
+            "time 2600 pv b7b8q e8d7\n"
             "info depth 8 seldepth 5 nodes 230000 nps 63888 hashfull 41 time 3600 currmove b7b8n "
             "currmovenumber 4\n");
 }
