@@ -1,6 +1,7 @@
 #pragma once
 // The clock (a monotonic clock read in centiseconds), the time-control periods, both sides'
-// clocks, and the look for input waiting on standard input.
+// clocks and the bookkeeping after each move, the budget rules of the search, and the look
+// for input waiting on standard input. The commands that set them are the shell's.
 
 #include <array>
 #include <cstdint>
@@ -19,6 +20,12 @@ extern int32_t timeLeft[2];
 extern int32_t movesLeft[2];
 extern int32_t moveTimeCharge;
 extern int32_t ResponseTime, ExtraTime, AddTime, TCcount;
+// 1 when the search's "New Response" rule lent the move another step of the clock inside
+// the iteration (move selection clears it and reads it at the end of the iteration).
+extern int32_t extensionGranted;
+// 1 while the program thinks on the opponent's time: only input ends that search. Set by
+// the move selection with the budget.
+extern int32_t backgroundSearch;
 // The most the move being thought about may take, ResponseTime and ExtraTime together:
 // under a time control the clock less SAFETY_MARGIN, and for an extended move no more
 // than extensionCeiling allows; unbounded otherwise. Set with each budget by the move
@@ -78,21 +85,34 @@ int32_t clockNow();
 // system time again), so that the time rules can be driven step by step.
 void setTestClock(int32_t (*source)());
 
+// Refreshes elapsedTime and looks for input waiting (which interrupts the search); with
+// CLOCK_RESTART it also stops a search past its budget and starts a new interval.
 void checkClock(int mode);
 // The time since the clock last started an interval, in milliseconds (elapsedTime's
 // centiseconds times ten when the interval began elsewhere or the test clock runs).
 int64_t elapsedMilliseconds();
 void startTimeControlPeriod();
-void readTimeControl(const char* text);
-void setOwnClock(const char* text);
-void setOpponentClock(const char* text);
-// A fixed time per move of the given seconds (fractions to the centisecond), the same as
-// a time per move on the command line: the protocol's st command.
-void setTimePerMove(const char* text);
-// A front end sends both clocks and then the command that gives the program its side: the
-// clocks of this pass belong to roles, and giveClocksToSides stores them to the colours
-// the roles now play. forgetGivenClocks starts each pass of the command loop.
-void forgetGivenClocks();
-void giveClocksToSides();
+// A clock or a move time kept within ±CLOCK_LIMIT.
+int32_t boundedTime(int64_t centiseconds);
+
+// One period of a time control: moves (0: no move count), minutes, extra seconds and the
+// increment per move in centiseconds, all within the limits above.
+struct TimeControlPeriod {
+  int32_t moves, minutes, seconds, increment;
+};
+// A time control of count periods (1 to 3): both clocks start empty and the first period
+// begins. A period of one move makes it a fixed time per move, and a control with no time
+// at all a fixed NO_TIME_PER_MOVE.
+void setTimeControl(const TimeControlPeriod periods[], int count);
+// A fixed time per move (0: NO_TIME_PER_MOVE), the same as a time per move on the command
+// line.
+void setFixedTimePerMove(int32_t centiseconds);
+// The clocks as a front end gives them, in centiseconds, with the moves to the control
+// when moves is not 0. The program's clock stands still; the difference to the old one is
+// counted to its last move's time. The opponent's clock is running, so the start of its
+// interval is moved: when its move is booked its clock comes out as the setting, less the
+// time passed since.
+void setProgramClock(int32_t clock, int32_t moves);
+void setOpponentClockRunning(int32_t clock, int32_t moves);
 void adjustMovesLeft(int point);
 void bookOpponentMove();

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "position/board.h"
-#include "search/search.h"
+#include "search/scores.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -6,15 +6,15 @@ namespace {
 class SilentReporter final : public SearchReporter {
  public:
   void kingMissing() override {}
-  void moveBudget(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+  void moveBudget(const MoveBudget&) override {}
   void backgroundBudget(int32_t) override {}
-  void searchStarted(int) override {}
-  void budgetExtended(int32_t, int32_t, int32_t, int32_t) override {}
-  void budgetRenewed(int32_t, int32_t) override {}
-  void failLowBudget(int32_t, int32_t) override {}
-  void newBestMove(int, const Move[], char) override {}
-  void iterationFinished(int, const Move[]) override {}
-  void moveChosen() override {}
+  void searchStarted(const SearchStart&) override {}
+  void budgetExtended(const BudgetExtension&) override {}
+  void budgetRenewed(const BudgetStep&) override {}
+  void failLowBudget(const BudgetStep&) override {}
+  void newBestMove(const LineReport&) override {}
+  void iterationFinished(const LineReport&) override {}
+  void moveChosen(const ChosenMove&) override {}
   void resigned(int) override {}
 };
 

@@ -17,7 +17,7 @@
 #include "search/movepick.h"
 #include "search/posfile.h"
 #include "search/reporter.h"
-#include "search/selection.h"
+#include "search/bestlines.h"
 #include "search/ttable.h"
 #include "base/catalogue.h"
 #include "base/settings.h"
@@ -26,10 +26,10 @@ uint32_t nodeCount = 0;
 uint32_t nextTimeCheck = 0;
 int32_t plyLimit = 0;
 int32_t rootStage = 0;
-int32_t backgroundSearch = 0;
 int32_t inNullSearch = 0;
 int32_t onPrincipalPath = 0;
 int32_t deepestPly = 0;
+const char* resultText = nullptr;
 
 int32_t expectedScore[PLY_TABLE_SIZE];
 int32_t recaptureSquare[PLY_TABLE_SIZE];
@@ -82,12 +82,12 @@ void failLowResponse(int side, int best) {
     if (ResponseTime + extra >= limit) extra = limit - ResponseTime;
   }
   ExtraTime = extraTimeWithin(extra);
-  searchReporter->failLowBudget(clampedTime(budgetNow()), TCcount);
+  searchReporter->failLowBudget({clampedTime(budgetNow()), TCcount});
 }
 
 // Step 1: every 4000 moves, look at the clock and at waiting input.
 void lookAtClock() {
-  checkClock(CLOCK_SEARCH);
+  checkSearchClock();
   if (settings.searchInterrupted) {
     settings.searchInterrupted = 0;
     settings.searchStopped = 1;
@@ -99,7 +99,7 @@ void lookAtClock() {
     extensionGranted = 0;
     return;
   }
-  searchReporter->clockChecked();
+  searchReporter->clockChecked(searchProgress());
   if ((timeControlActive || MaxResponseTime != 0) && elapsedTime >= budgetNow() &&
       iterationDepth > 2) {
     if (singleMovePeriod || !timeControlActive || TCcount >= 5) {
@@ -110,7 +110,7 @@ void lookAtClock() {
       ++TCcount;
       ExtraTime = extraTimeWithin(int64_t{ExtraTime} + AddTime);
       extensionGranted = 1;
-      searchReporter->budgetRenewed(clampedTime(budgetNow()), TCcount);
+      searchReporter->budgetRenewed({clampedTime(budgetNow()), TCcount});
     }
   }
 }
@@ -210,6 +210,23 @@ int scanRepetitions() {
     if (differing == 0 && walked % 2 == 0) ++count;
   }
   return count;
+}
+
+void checkSearchClock() {
+  checkClock(CLOCK_SEARCH);
+  nextTimeCheck = nodeCount + 4000;
+  // A limit of moves is looked at with the clock, so the check comes no later than it.
+  if (nodeLimit != 0 && nodeLimit > nodeCount && nodeLimit - 1 < nextTimeCheck)
+    nextTimeCheck = nodeLimit - 1;
+}
+
+void stopAtNodeLimit() {
+  if (nodeLimit != 0 && nodeCount >= nodeLimit) settings.searchStopped = 1;
+}
+
+SearchProgress searchProgress() {
+  return {iterationDepth, deepestPly > 1 ? deepestPly - 1 : 0, nodeCount, elapsedTime,
+          elapsedMilliseconds(), tableFullPermille()};
 }
 
 int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta, Move line[],
@@ -394,7 +411,7 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
     TreeEntry& entry = moveTree[i];
     if (ply == 1) {
       if (entry.score == EXCLUDED_SCORE) continue;
-      searchReporter->rootMoveStarted(lineMove(entry), i + 1);
+      searchReporter->rootMoveStarted({searchProgress(), lineMove(entry), i + 1});
     }
     nextLine[ply + 1] = 0;
 
@@ -472,10 +489,13 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
           moveTree[firstMove] = moved;
           bestIndex = firstMove;
         }
-        if (iterationDepth > 2)
-          searchReporter->newBestMove(best, shownRootLine(line),
-                                      best > beta ? '+' : best < alpha ? '-' : '&');
-        checkClock(CLOCK_SEARCH);
+        checkSearchClock();
+        if (iterationDepth > 2) {
+          const char marker = best > beta ? '+' : best < alpha ? '-' : '&';
+          searchReporter->newBestMove(
+              {searchProgress(), lineInSearch, multiPv, best, shownRootLine(line), marker});
+          stopAtNodeLimit();
+        }
         if (!backgroundSearch && iterationDepth > 2 && best < alpha) {
           // Only a clock can lend time: with a fixed time per move there is none to lend.
           if (timeControlActive) failLowResponse(side, best);

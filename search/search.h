@@ -4,16 +4,18 @@
 #include <cstdint>
 
 #include "position/types.h"
+#include "search/line.h"
+#include "search/scores.h"
 
 // Search-wide state. Move selection resets it at the start of each search.
 extern uint32_t nodeCount;  // moves taken up in any node's move loop
 extern uint32_t nextTimeCheck;  // clock is consulted when nodeCount exceeds it
 extern int32_t plyLimit;
 extern int32_t rootStage;
-extern int32_t backgroundSearch;
 extern int32_t inNullSearch;
 extern int32_t onPrincipalPath;
 extern int32_t deepestPly;  // the highest ply a node reached; move selection resets it
+extern const char* resultText;  // how the game ended, a catalogue text; nullptr when none
 
 // Per-ply records, indexed by ply.
 extern int32_t expectedScore[PLY_TABLE_SIZE];
@@ -21,23 +23,6 @@ extern int32_t recaptureSquare[PLY_TABLE_SIZE];  // 1 + destination of a capture
 extern int32_t seventhRankPush[PLY_TABLE_SIZE];  // PAWN_ADVANCE flag of the move
 // iterationDepth, and the check records the evaluation writes for each ply, are declared
 // with the evaluation (eval/evaluate.h), which reads and writes them.
-
-// Line arrays hold move codes indexed by ply and end with a 0. A move of a line that
-// promotes carries the new piece above its squares (lineMove); the squares are the move
-// code (lineSquares), which is what the search remembers of a line.
-constexpr int LINE_SIZE = 36;
-constexpr int LINE_PROMOTION_SHIFT = 16;
-constexpr Move lineSquares(Move m) { return m & 0x3f3f; }
-constexpr int linePromotion(Move m) { return (m >> LINE_PROMOTION_SHIFT) & PROMOTE_PIECE; }
-inline Move lineMove(const TreeEntry& e) {
-  const Move squares = makeMoveCode(e.from, e.to);
-  return (e.flags & PROMOTE) ? squares | (e.flags & PROMOTE_PIECE) << LINE_PROMOTION_SHIFT : squares;
-}
-
-// Scores with a fixed meaning (side to move's view).
-constexpr int NO_SCORE = -12000;  // best of a full-width node before any move is scored
-constexpr int ROOT_MATE_BOUND = MATE_AT_ROOT;  // nodes give up once root best + ply exceeds it
-constexpr int DRAW_FLAGS = EXACT | DRAW;  // a repetition or fifty-move draw
 
 // Score of the current position for side to move at ply, searched depth plies deep within
 // (alpha, beta). Writes the best line from line[ply] on; repetitions receives the earlier
@@ -47,6 +32,19 @@ constexpr int DRAW_FLAGS = EXACT | DRAW;  // a repetition or fifty-move draw
 // among the moves the earlier lines leave).
 int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta, Move line[],
                int& repetitions, int nullChild);
+
+// The clock check of a running search: checkClock(CLOCK_SEARCH), and the next check
+// scheduled 4000 moves on (no later than a limit of moves is reached).
+void checkSearchClock();
+
+// A search with a limit of moves stops once it has taken them up: looked at after each
+// best line reported, as the clock check looks at it.
+void stopAtNodeLimit();
+
+// Where the search stands, for a report: the iteration's depth, the moves taken up, the
+// times, the table's fill.
+struct SearchProgress;
+SearchProgress searchProgress();
 
 // Swaps into entry first the first later entry (up to last) that scores higher than it
 // and every earlier candidate, passing over scores of exactly 9999. 1 when it swapped.

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #include "eval/evaluate.h"
 #include "eval/examine.h"
@@ -32,17 +31,11 @@ int32_t rootRepetitions = 0;
 Move rootLine[ROOT_LINE_SIZE];
 int32_t bookHit = 0;
 int32_t failLowCount = 0, failHighCount = 0;
-int32_t extensionGranted = 0;
-const char* resultText = nullptr;
 Move predictedReply = 0x0C14;  // e2e3
 Resignation resignation;
 BookProbe bookProbe = nullptr;
 int32_t depthOneSearched = 0;
-int32_t multiPv = 1;
-int32_t lineInSearch = 1;
 int32_t searchSingleMove = 0;
-BestLine bestLines[MAX_MULTI_PV];
-int32_t bestLinesFound = 0;
 
 namespace {
 
@@ -60,30 +53,6 @@ int upperMargin() { return computerSide == WHITE ? WBwindow : BBwindow; }
 void lineToMateKillers() {
   for (int ply = 1; ply < ROOT_LINE_SIZE && ply < PLY_TABLE_SIZE && rootLine[ply] != 0; ++ply)
     mateKiller[ply] = lineSquares(rootLine[ply]);
-}
-
-// The root moves whose scores were final when the root search began: the search takes
-// their scores as they stand and finds no line for them.
-Move settledMoves[MOVE_TREE_SIZE];
-int settledCount = 0;
-
-void noteSettledRootMoves() {
-  settledCount = 0;
-  for (int i = plyStart[1]; i < plyStart[2]; ++i)
-    if (moveTree[i].flags & EXACT) settledMoves[settledCount++] = lineMove(moveTree[i]);
-}
-
-void keepLine(BestLine& kept, int score, const Move line[]) {
-  const Move* shown = shownRootLine(line);
-  kept.score = score;
-  int ply = 1;
-  for (; ply < ROOT_LINE_SIZE - 1 && shown[ply] != 0; ++ply) kept.moves[ply] = shown[ply];
-  kept.moves[ply] = 0;
-}
-
-void forgetBestLines() {
-  bestLinesFound = 0;
-  for (BestLine& line : bestLines) line.moves[1] = 0;
 }
 
 // The root moves the search may choose from (the others are passed over).
@@ -136,8 +105,8 @@ void setBudget(int side, int mode) {
     TCcount = steps > 5 ? 0 : 5 - steps;
   }
   const int64_t maxTime = ResponseTime + int64_t{5 - TCcount} * AddTime;
-  searchReporter->moveBudget(ResponseTime, timeLeft[side], AddTime, static_cast<int32_t>(maxTime),
-                             TCcount);
+  searchReporter->moveBudget(
+      {ResponseTime, timeLeft[side], AddTime, static_cast<int32_t>(maxTime), TCcount});
 }
 
 // The evaluation names a checking piece by the last destination, so the root must have
@@ -188,7 +157,8 @@ void startFreshSearch(int side, int mode) {
   generateLegalMoves(side, 1);
   orderRootCapturesAsTested();
   lastDestination = rootDestination(side);
-  searchReporter->rootMovesGenerated(side);
+  searchReporter->rootMovesGenerated(
+      {side, &moveTree[plyStart[1]], plyStart[2] - plyStart[1]});
 
   bookHit = 0;
   if (settings.bookAllowed && bookMissesLeft != 0 && bookProbe != nullptr) {
@@ -302,14 +272,14 @@ void iterate(int side) {
       if (backgroundSearch)
         searchReporter->backgroundBudget(ResponseTime);
       else
-        searchReporter->budgetExtended(ResponseTime, MaxResponseTime, timeLeft[side], ExtraTime);
+        searchReporter->budgetExtended({ResponseTime, MaxResponseTime, timeLeft[side], ExtraTime});
     }
   } else {
     settings.searchStopped = 1;
   }
   if (rootScore > previousRootScore + 250) ExtraTime = 0;
 
-  checkClock(CLOCK_SEARCH);
+  checkSearchClock();
   // Another iteration takes about as long as all before it: stop past half the budget.
   const bool singleMove = plyStart[2] - plyStart[1] == 1;
   if ((moveTree[0].flags & EXACT) || rootRepetitions > 1 || singleMove ||
@@ -329,9 +299,33 @@ void iterate(int side) {
     rootBeta = rootScore + upperMargin();
     rootAlpha = (average < rootScore ? average : rootScore) - lowerMargin() - windowSlack;
   }
-  searchReporter->iterationFinished(rootScore, bestLines[0].moves);
-  for (int number = 2; number <= bestLinesFound; ++number)
-    searchReporter->otherLineFinished(number, bestLines[number - 1].score, bestLines[number - 1].moves);
+  searchReporter->iterationFinished(
+      {searchProgress(), 1, multiPv, rootScore, bestLines[0].moves, '.'});
+  stopAtNodeLimit();
+  for (int number = 2; number <= bestLinesFound; ++number) {
+    const BestLine& other = bestLines[number - 1];
+    searchReporter->otherLineFinished(
+        {searchProgress(), number, multiPv, other.score, other.moves, '.'});
+  }
+}
+
+// Number of entries of moveTree in use, found by bisection: the tree is filled from the
+// front, and a new game clears it, so the used part ends at the first empty entry.
+int treeFill() {
+  int low = 0, high = MOVE_TREE_SIZE, mid = MOVE_TREE_SIZE / 2;
+  while (low != mid) {
+    if (moveTree[mid].from == 0 && moveTree[mid].to == 0)
+      high = mid;
+    else
+      low = mid;
+    mid = (low + high) / 2;
+  }
+  return mid;
+}
+
+SearchStatistics searchStatistics() {
+  return {generatedMoves, nodeCount, treeFill(), evalCount, elapsedTime, failLowCount,
+          failHighCount, tableStores, tableHits, tableCollisions, fileHits, fileStores};
 }
 
 void clearMoveTexts() {
@@ -360,15 +354,6 @@ bool startsNewCount(const TreeEntry& move) {
 
 }  // namespace
 
-const Move* shownRootLine(const Move line[]) {
-  if (line[1] == 0 || line[2] != 0) return line;
-  const Move* settled = settledMoves;
-  if (std::find(settled, settled + settledCount, line[1]) == settled + settledCount) return line;
-  for (int k = 0; k < bestLinesFound; ++k)
-    if (bestLines[k].moves[1] == line[1]) return bestLines[k].moves;
-  return line;
-}
-
 void resetSearchStatistics() {
   tableStores = tableHits = tableCollisions = 0;
   fileHits = fileStores = 0;
@@ -393,7 +378,7 @@ void chooseMove(int side, int mode) {
   extensionGranted = 0;
   positionalDelta = 0;
   setBudget(side, mode);
-  searchReporter->searchStarted(side);
+  searchReporter->searchStarted({side, gameLength / 2 + 1, ResponseTime, timeLeft[side]});
   ExtraTime = 0;
 
   // 4.-5. The search, fresh or continued.
@@ -468,10 +453,16 @@ void chooseMove(int side, int mode) {
   // 16. Announce. The announcement names the winner by the program's colour; when the
   //     program moves for the user's side (both-sides play) the roles swap for it.
   const bool forUser = side != computerSide;
-  if (forUser) std::swap(computerSide, opponentSide);
-  searchReporter->moveChosen();
+  const ChosenMove announced{coordinateText,
+                             chosen.score,
+                             (chosen.flags & DRAW) != 0,
+                             settings.gameOver != 0,
+                             settings.kingCaptured != 0,
+                             forUser ? opponentSide : computerSide,
+                             forUser ? computerSide : opponentSide,
+                             searchStatistics()};
+  searchReporter->moveChosen(announced);
   if (resigns) searchReporter->resigned(side);
-  if (forUser) std::swap(computerSide, opponentSide);
   if (settings.gameOver) predictedReply = 0;
 
   if (played) {

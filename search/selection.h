@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "position/types.h"
-
-constexpr int ROOT_LINE_SIZE = 36;
+#include "search/bestlines.h"
+#include "search/line.h"
 
 extern int32_t rootScore;
 extern int32_t expectedRootScore;
@@ -16,37 +16,15 @@ extern int32_t rootRepetitions;
 extern Move rootLine[ROOT_LINE_SIZE];
 extern int32_t bookHit;
 extern int32_t failLowCount, failHighCount;
-extern int32_t extensionGranted;  // set by the search's "New Response" rule, read here
-extern const char* resultText;  // how the game ended, a catalogue text; nullptr when none
 extern Move predictedReply;  // the reply expected to the move chosen, 0 = none
 // A depth limit of 1 searches one ply when set (UCI's go depth 1); otherwise a fresh search
 // starts at depth 2, the legal-move scores standing for depth 1.
 extern int32_t depthOneSearched;
 
-// Several best lines: the root searches the best move, then the best among the moves left,
-// and so on, multiPv lines in all (1: the best move only, the program's own way). A
-// protocol sets multiPv; lineInSearch (from 1) is the line the root search is finding.
-constexpr int MAX_MULTI_PV = 16;
-extern int32_t multiPv;
-extern int32_t lineInSearch;
-
 // 1: a root with a single legal move is searched one iteration, for the score and the line
 // a front end wants to show; 0 (the program's own way): that move is played at once.
 extern int32_t searchSingleMove;
 
-// The best lines of the last iteration as they are reported: bestLines[0] is the principal
-// variation, rootLine, the others (bestLinesFound in all) those of multiPv. A root move
-// whose score is final is not searched again, which leaves rootLine with that move alone:
-// its line is then the one it was found with.
-struct BestLine {
-  int32_t score;
-  Move moves[ROOT_LINE_SIZE];  // moves[1] on, ended by a 0
-};
-extern BestLine bestLines[MAX_MULTI_PV];
-extern int32_t bestLinesFound;
-// The line to report for a root search's line (line[1] on): the line itself, or the line
-// its first move was found with when the search left that move alone.
-const Move* shownRootLine(const Move line[]);
 // The side the program resigned for (its game record full) and the record's length then;
 // side NEUTRAL before any resignation. Set with gameOver, read by the game records.
 struct Resignation {

@@ -29,9 +29,10 @@
 #include "base/input.h"
 #include "game/typedmove.h"
 #include "position/notation.h"
-#include "shell/output.h"
+#include "shell/console.h"
 #include "shell/signals.h"
 #include "shell/tablesize.h"
+#include "shell/timecontrol.h"
 #include "base/settings.h"
 #include "shell/uci.h"
 

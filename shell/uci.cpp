@@ -31,9 +31,12 @@
 #include "search/selection.h"
 #include "search/ttable.h"
 #include "base/input.h"
-#include "shell/output.h"
+#include "shell/consolereporter.h"
+#include "game/turn.h"
 #include "shell/signals.h"
 #include "shell/tablesize.h"
+#include "shell/ucimoves.h"
+#include "shell/ucireporter.h"
 #include "base/settings.h"
 
 namespace {
@@ -95,8 +98,6 @@ std::string printable(const std::string& text) {
   return shown;
 }
 
-void infoString(const std::string& text) { std::printf("info string %s\n", text.c_str()); }
-
 // A number of a go or setoption command; false for no number or one out of the range.
 bool readNumber(const std::string& text, int64_t low, int64_t high, int64_t& value) {
   if (text.empty() || text.size() > 19) return false;
@@ -108,35 +109,6 @@ bool readNumber(const std::string& text, int64_t low, int64_t high, int64_t& val
 }
 
 // ---- Moves ---------------------------------------------------------------------------------
-
-int promotionPiece(char letter) {
-  switch (std::tolower(static_cast<unsigned char>(letter))) {
-    case 'q': return QUEEN;
-    case 'r': return ROOK;
-    case 'b': return BISHOP;
-    case 'n': return KNIGHT;
-    default: return NO_PIECE;
-  }
-}
-
-// The move of a UCI text (e2e4, e7e8q, also e7e8Q) as from << 8 | to with the promotion
-// piece << 16, the form of a line move; -1 when the text names no move.
-int64_t parseMoveText(const std::string& text) {
-  if (text.size() != 4 && text.size() != 5) return -1;
-  for (int i = 0; i < 4; i += 2)
-    if (text[i] < 'a' || text[i] > 'h' || text[i + 1] < '1' || text[i + 1] > '8') return -1;
-  const int from = makeSquare(text[1] - '1', text[0] - 'a');
-  const int to = makeSquare(text[3] - '1', text[2] - 'a');
-  const int promoted = text.size() == 5 ? promotionPiece(text[4]) : NO_PIECE;
-  if (text.size() == 5 && promoted == NO_PIECE) return -1;
-  return int64_t{promoted} << 16 | makeMoveCode(from, to);
-}
-
-bool entryIs(const TreeEntry& entry, int64_t move) {
-  const int promoted = static_cast<int>(move >> 16);
-  if (makeMoveCode(entry.from, entry.to) != (move & 0xffff)) return false;
-  return (entry.flags & PROMOTE) ? (entry.flags & PROMOTE_PIECE) == promoted : promoted == 0;
-}
 
 // The legal move of side that the text names, generated at ply 2 (the root list at ply 1
 // is left alone); false when there is none.
@@ -192,26 +164,6 @@ bool buildPosition(const std::string& fen, const std::vector<std::string>& moves
   return true;
 }
 
-// The texts of a line's moves, on a scratch board that follows the line. A line move
-// names the piece it promotes to, except one the tables supplied, which know only the
-// squares: a pawn that reaches the last rank in such a move is taken to become a queen.
-class LineBoard {
- public:
-  LineBoard() { std::copy(std::begin(pieceAt), std::end(pieceAt), pieces_); }
-  std::string play(Move move) {
-    const int from = moveFrom(move), to = moveTo(move);
-    int promoted = NO_PIECE;
-    if (pieces_[from] == PAWN && (rankOf(to) == 0 || rankOf(to) == 7))
-      promoted = linePromotion(move) != NO_PIECE ? linePromotion(move) : QUEEN;
-    pieces_[to] = promoted != NO_PIECE ? promoted : pieces_[from];
-    pieces_[from] = NO_PIECE;
-    return uciMoveText(from, to, promoted);
-  }
-
- private:
-  int32_t pieces_[64];
-};
-
 bool isLegalFor(int side, Move move) {
   TreeEntry found{};
   const int from = moveFrom(move), to = moveTo(move);
@@ -221,132 +173,27 @@ bool isLegalFor(int side, Move move) {
   return findLegalMove(side, int64_t{promoted} << 16 | lineSquares(move), found);
 }
 
-// ---- The reporter --------------------------------------------------------------------------
+// ---- The answer ----------------------------------------------------------------------------
 
-// Mate in moves from the side to move: positive when it mates, negative when it is mated.
-int mateInMoves(int score) {
-  return score > 0 ? (-MATED - score + 1) / 2 : -((-MATED + score) / 2);
-}
-
-class UciReporter final : public SearchReporter {
- public:
-  void kingMissing() override { infoString("the position has not one king a side"); }
-  void moveBudget(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-  void backgroundBudget(int32_t) override {}
-  void searchStarted(int) override {
-    installInterruptHandler();
-    lastInfoTime_ = 0;
-    rootMove_ = 0;
+// The answer to a go: the move of moveTree[0], and the reply expected to it (a line move,
+// or 0 for none) when that is legal. Without a legal move the root is mated or
+// stalemated: its score comes first, then no move.
+void printBestMove(Move reply) {
+  const TreeEntry& best = moveTree[0];
+  if (best.from == best.to) {
+    const bool mated = squareAttacked(pieceSquares[uciSide][0], uciSide ^ 1);
+    std::printf("info depth 0 score %s\n", mated ? "mate 0" : "cp 0");
+    std::fputs("bestmove 0000\n", stdout);
+    return;
   }
-  void budgetExtended(int32_t, int32_t, int32_t, int32_t) override {}
-  void budgetRenewed(int32_t, int32_t) override {}
-  void failLowBudget(int32_t, int32_t) override {}
-  void rootMovesGenerated(int) override { excludeRootMoves(); }
-  void newBestMove(int score, const Move line[], char marker) override {
-    printInfo(lineInSearch, score, line, marker == '+' ? " lowerbound" : marker == '-' ? " upperbound" : "");
-    applyNodeLimit();
-  }
-  void iterationFinished(int score, const Move line[]) override {
-    printInfo(1, score, line, "");
-    applyNodeLimit();
-  }
-  void otherLineFinished(int number, int score, const Move line[]) override {
-    printInfo(number, score, line, "");
-  }
-  void rootMoveStarted(Move move, int number) override {
-    rootMove_ = move;
-    rootMoveNumber_ = number;
-    reportProgress();
-  }
-  void clockChecked() override { reportProgress(); }
-  void moveChosen() override {}
-  void resigned(int) override { infoString("the game record is full"); }
-
-  // The answer to a go: the move of moveTree[0], and the reply expected to it (a line move,
-  // or 0 for none) when that is legal. Without a legal move the root is mated or
-  // stalemated: its score comes first, then no move.
-  void bestMove(Move reply) {
-    const TreeEntry& best = moveTree[0];
-    if (best.from == best.to) {
-      const bool mated = squareAttacked(pieceSquares[uciSide][0], uciSide ^ 1);
-      std::printf("info depth 0 score %s\n", mated ? "mate 0" : "cp 0");
-      std::fputs("bestmove 0000\n", stdout);
-      return;
-    }
-    const std::string text = uciMoveText(best.from, best.to, (best.flags & PROMOTE) ? best.flags & PROMOTE_PIECE : 0);
-    if (reply != 0 && isLegalFor(uciSide ^ 1, reply)) {
-      LineBoard board;
-      std::printf("bestmove %s ponder %s\n", text.c_str(), board.play(reply).c_str());
-    } else {
-      std::printf("bestmove %s\n", text.c_str());
-    }
-  }
-
- private:
-  // Milliseconds and nodes per second of the search so far.
-  static int64_t milliseconds() { return elapsedMilliseconds(); }
-  static int64_t nodesPerSecond() {
-    const int64_t ms = milliseconds();
-    return ms > 0 ? int64_t{nodeCount} * 1000 / ms : 0;
-  }
-  // Plies of the longest line looked at in this iteration.
-  static int selectiveDepth() { return deepestPly > 1 ? deepestPly - 1 : 0; }
-
-  // One info line, written whole: the front end reads it at once.
-  void printInfo(int number, int score, const Move line[], const char* bound) {
-    checkClock(CLOCK_REFRESH);
-    char head[256];
-    char scoreText[32];
-    if (score > MATE_SCORE_LIMIT || score < -MATE_SCORE_LIMIT)
-      std::snprintf(scoreText, sizeof scoreText, "mate %d", mateInMoves(score));
-    else
-      std::snprintf(scoreText, sizeof scoreText, "cp %d", score);
-    char lineNumber[24] = "";
-    if (multiPv > 1) std::snprintf(lineNumber, sizeof lineNumber, " multipv %d", number);
-    std::snprintf(head, sizeof head, "info depth %d seldepth %d%s score %s%s nodes %lu nps %lld hashfull %d time %lld pv",
-                  iterationDepth, selectiveDepth(), lineNumber, scoreText, bound,
-                  static_cast<unsigned long>(nodeCount), static_cast<long long>(nodesPerSecond()),
-                  tableFullPermille(), static_cast<long long>(milliseconds()));
-    std::string text = head;
+  const std::string text = uciMoveText(best.from, best.to, (best.flags & PROMOTE) ? best.flags & PROMOTE_PIECE : 0);
+  if (reply != 0 && isLegalFor(uciSide ^ 1, reply)) {
     LineBoard board;
-    for (int i = 1; i < LINE_SIZE && line[i] != 0; ++i) text += " " + board.play(line[i]);
-    text += "\n";
-    std::fputs(text.c_str(), stdout);
-    lastInfoTime_ = elapsedTime;
+    std::printf("bestmove %s ponder %s\n", text.c_str(), board.play(reply).c_str());
+  } else {
+    std::printf("bestmove %s\n", text.c_str());
   }
-  // A front end shows that the search goes on: once a second without another info line,
-  // the root move being searched and the counts.
-  void reportProgress() {
-    if (rootMove_ == 0 || elapsedTime - lastInfoTime_ < PROGRESS_INTERVAL) return;
-    std::printf("info depth %d seldepth %d nodes %lu nps %lld hashfull %d time %lld currmove %s "
-                "currmovenumber %d\n",
-                iterationDepth, selectiveDepth(), static_cast<unsigned long>(nodeCount),
-                static_cast<long long>(nodesPerSecond()), tableFullPermille(),
-                static_cast<long long>(milliseconds()),
-                uciMoveText(moveFrom(rootMove_), moveTo(rootMove_), linePromotion(rootMove_)).c_str(),
-                rootMoveNumber_);
-    lastInfoTime_ = elapsedTime;
-  }
-  static void applyNodeLimit() {
-    if (nodeLimit != 0 && nodeCount >= nodeLimit) settings.searchStopped = 1;
-  }
-  static void excludeRootMoves() {
-    if (searchMoves.empty()) return;
-    for (int i = plyStart[1]; i < plyStart[2]; ++i) {
-      TreeEntry& entry = moveTree[i];
-      const bool asked = std::any_of(searchMoves.begin(), searchMoves.end(),
-                                     [&entry](Move m) { return entryIs(entry, m); });
-      if (!asked) entry.score = EXCLUDED_SCORE;
-    }
-  }
-
-  static constexpr int32_t PROGRESS_INTERVAL = 100;  // centiseconds
-  int32_t lastInfoTime_ = 0;  // elapsedTime at the last info line of this search
-  Move rootMove_ = 0;  // the root move being searched (a line move), 0 before the first
-  int rootMoveNumber_ = 0;
-};
-
-UciReporter uciReporter;
+}
 
 // The reply the principal variation expects to the best move, as a line move (with its
 // promotion); squares: the reply as move selection predicted it, 0 for none. A reply the
@@ -599,10 +446,12 @@ void startGo(const std::vector<std::string>& words) {
   if (searchMoves.empty() && !go.searchMoves.empty())
     infoString("searchmoves names no legal move: all moves are searched");
   if (!searchMoves.empty()) bookMissesLeft = 0;  // the book knows nothing of the restriction
+  restrictRootMoves(searchMoves);
   // After the go the book is consulted as before it, unless the restriction kept it out.
   auto endGo = [bookMisses] {
     if (!searchMoves.empty()) bookMissesLeft = bookMisses;
     searchMoves.clear();
+    restrictRootMoves(searchMoves);
   };
   setClock(go, side);
   clockStart = clockNow();
@@ -624,10 +473,10 @@ void startGo(const std::vector<std::string>& words) {
       TreeEntry best = moveTree[0];
       if (best.from != best.to && reply != 0) {
         const UndoInfo undo = makeMove(side, best);
-        uciReporter.bestMove(reply);
+        printBestMove(reply);
         unmakeMove(side, best, undo);
       } else {
-        uciReporter.bestMove(0);
+        printBestMove(0);
       }
       iterationDepth = 0;
       endGo();
@@ -637,7 +486,7 @@ void startGo(const std::vector<std::string>& words) {
     chooseMove(side, CHOOSE_PLAY);
     if (go.infinite) waitForStop(false);
   }
-  uciReporter.bestMove(gameLength > lengthBefore ? expectedReply(predictedReply) : 0);
+  printBestMove(gameLength > lengthBefore ? expectedReply(predictedReply) : 0);
   endGo();
 }
 
@@ -651,13 +500,6 @@ bool answerWhileThinking(const std::string& line) {
 }
 
 }  // namespace
-
-std::string uciMoveText(int from, int to, int promotedPiece) {
-  std::string text{static_cast<char>('a' + fileOf(from)), static_cast<char>('1' + rankOf(from)),
-                   static_cast<char>('a' + fileOf(to)), static_cast<char>('1' + rankOf(to))};
-  if (promotedPiece >= KNIGHT && promotedPiece <= QUEEN) text += " nbrq"[promotedPiece - 1];
-  return text;
-}
 
 bool runUciCommand(const std::string& line) {
   const std::vector<std::string> words = wordsOf(line);
@@ -701,10 +543,11 @@ void runUciSession(bool handshakePending) {
   uciSide = WHITE;
   nodeLimit = 0;
   searchMoves.clear();
+  restrictRootMoves(searchMoves);
   gameClock = -1;
   quitAsked = false;
   pendingLine.clear();
-  searchReporter = &uciReporter;
+  searchReporter = &uciSearchReporter();
   searchSingleMove = 1;
   setWaitingLineFilter(answerWhileThinking);
   if (handshakePending) runUciCommand("uci");

@@ -1,6 +1,6 @@
 #pragma once
-// The Universal Chess Interface: the command reader of a UCI front end and the reporter
-// that turns the thinking into info and bestmove lines.
+// The Universal Chess Interface: the command reader of a UCI front end, its options, and
+// the answer to a go.
 
 #include <string>
 
@@ -15,6 +15,3 @@ void runUciSession(bool handshakePending);
 
 // One command line of a UCI front end, as the session reads it. False after quit.
 bool runUciCommand(const std::string& line);
-
-// The move in UCI coordinates: e2e4, e7e8q, castling as the king's move e1g1.
-std::string uciMoveText(int from, int to, int promotedPiece);

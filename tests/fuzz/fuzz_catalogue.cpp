@@ -12,7 +12,10 @@
 #include "game/gamefile.h"
 #include "game/typedmove.h"
 #include "position/notation.h"
-#include "shell/output.h"
+#include "shell/console.h"
+#include "shell/consolereporter.h"
+#include "search/clock.h"
+#include "search/reporter.h"
 
 namespace {
 
@@ -47,13 +50,14 @@ void printEverything() {
   printStatus();
   settings.suddenDeath = 1;
   printStatus();
-  printSearchStart(WHITE);
+  printSearchStart({WHITE, 1, ResponseTime, timeLeft[WHITE]});
   printPredictedReply();
   predictedReply = 0;
   printPredictedReply();
-  announceMove();
+  announceMove({coordinateText, moveTree[0].score, (moveTree[0].flags & DRAW) != 0,
+                settings.gameOver != 0, settings.kingCaptured != 0, computerSide, opponentSide, {}});
   const Move line[] = {0, 0x0C1C, 0x3424, 0x0615, 0};
-  printProgress(35, line, '.');
+  printProgress({{2, 0, 0, 0, 0, 0}, 1, 1, 35, line, '.'});
 }
 
 // The command words that come before every file command in the order of testing, so that

@@ -20,7 +20,9 @@
 #include "base/input.h"
 #include "game/typedmove.h"
 #include "position/notation.h"
-#include "shell/output.h"
+#include "shell/console.h"
+#include "shell/consolereporter.h"
+#include "search/reporter.h"
 #include "base/settings.h"
 #include "tests/unit/fixture.h"
 
@@ -164,41 +166,68 @@ TEST_F(Console, PrincipalVariationWrapsAfterEightMoves) {
 TEST_F(Console, ProgressLinesOnlyWithThinkingOutput) {
   Move line[LINE_SIZE] = {0, code("e2e4"), 0};
   testing::internal::CaptureStdout();
-  printProgress(25, line, '.');
+  printProgress({{5, 0, 100, 0, 0, 0}, 1, 1, 25, line, '.'});
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(Console, AProgressLineShowsTheRecordItIsHanded) {
+  Move line[LINE_SIZE] = {0, code("e2e4"), code("e7e5"), 0};
+  settings.showThinking = 1;
+  testing::internal::CaptureStdout();
+  // Depth 7, 12.34 s at the last look at the clock (the milliseconds are not shown).
+  printProgress({{7, 12, 123456, 1234, 99999, 500}, 1, 1, -35, line, '&'});
+  printProgress({{12, 0, 5, 99, 0, 0}, 1, 1, 9998, line, '.'});
+  settings.showThinking = 0;
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            " 7&    -35   12   123456   e2e4  e7e5 \n"
+            "12.   9998    0        5   e2e4  e7e5 \n");
 }
 
 TEST_F(Console, Announcements) {
   struct Case {
-    int gameOver, kingCaptured, flags, score;
+    bool gameOver, kingCaptured, draw;
+    int score;
     const char* expected;
   };
   const Case cases[] = {
-      {0, 0, 0, 30, "1. ... e2e4\nMy move is: e2e4\n"},
-      {0, 0, DRAW, 0, "1. ... e2e4\nDrawn game\n"},
-      {1, 0, 0, 9998, "1. ... e2e4\nBlack mates!\n0-1 {Black mates}\n"},
-      {1, 0, 0, -9999, "1. ... e2e4\nWhite mates!\n1-0 {White mates}\n"},
-      {1, 1, 0, 9998, "King captured\n"},
+      {false, false, false, 30, "1. ... e2e4\nMy move is: e2e4\n"},
+      {false, false, true, 0, "1. ... e2e4\nDrawn game\n"},
+      {true, false, false, 9998, "1. ... e2e4\nBlack mates!\n0-1 {Black mates}\n"},
+      {true, false, false, -9999, "1. ... e2e4\nWhite mates!\n1-0 {White mates}\n"},
+      {true, true, false, 9998, "King captured\n"},
   };
   for (const Case& c : cases) {
     computerMoveNumber = 0;
-    settings.gameOver = c.gameOver;
-    settings.kingCaptured = c.kingCaptured;
-    moveTree[0] = TreeEntry{12, 28, static_cast<int16_t>(c.score), 0, 0, static_cast<uint16_t>(c.flags)};
-    moveToText(12, 28, 0);
+    const ChosenMove move{"e2e4", c.score, c.draw, c.gameOver, c.kingCaptured, BLACK, WHITE, {}};
     testing::internal::CaptureStdout();
-    announceMove();
+    announceMove(move);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected);
   }
   // A checkmated program has no move: the texts are empty, only the result is printed.
-  settings.gameOver = 1;
-  settings.kingCaptured = 0;
-  moveTree[0].score = -9999;
-  moveToText(0, 0, 0);
   testing::internal::CaptureStdout();
-  announceMove();
+  announceMove({"", -9999, false, true, false, BLACK, WHITE, {}});
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "White mates!\n1-0 {White mates}\n");
-  settings.gameOver = 0;
+}
+
+TEST_F(Console, TheStatisticsOfTheMoveWithThinkingOutput) {
+  catalogue[89] = "moves %d nodes %d tree %d evals %d nps %d %d %d low %d high %d\n";
+  catalogue[71] = "stores %d hits %d collisions %d %d file hits %d stores %d\n";
+  SearchStatistics statistics{400, 25000, 730, 9000, 250, 2, 3, 11, 12, 13, 14, 15};
+  settings.showThinking = 1;
+  testing::internal::CaptureStdout();
+  announceMove({"e2e4", 30, false, false, false, WHITE, BLACK, statistics});
+  statistics.elapsed = 100;  // one second or less: no rate
+  announceMove({"e2e4", 30, false, false, false, WHITE, BLACK, statistics});
+  settings.showThinking = 0;
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "1. ... e2e4\n"
+            "moves 400 nodes 25000 tree 730 evals 9000 nps 12500 0 0 low 2 high 3\n"
+            "stores 11 hits 12 collisions 13 0 file hits 14 stores 15\n"
+            "My move is: e2e4\n"
+            "2. ... e2e4\n"
+            "moves 400 nodes 25000 tree 730 evals 9000 nps 0 0 0 low 2 high 3\n"
+            "stores 11 hits 12 collisions 13 0 file hits 14 stores 15\n"
+            "My move is: e2e4\n");
 }
 
 std::string nextLine() {

@@ -26,6 +26,7 @@
 #include "position/notation.h"
 #include "game/newgame.h"
 #include "game/turn.h"
+#include "shell/timecontrol.h"
 #include "base/settings.h"
 #include "tests/unit/fixture.h"
 

@@ -1,28 +1,24 @@
-// What the program prints about the game in progress: board, status listing, search
-// progress, the announcement of its own move, the predicted reply; and the setting prompts.
+// What the console prints about the game in progress: the board, the status listing, the
+// predicted reply; and the setting prompts.
 
-#include "shell/output.h"
+#include "shell/console.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "eval/evaluate.h"
-#include "position/board.h"
-#include "position/movegen.h"
-#include "search/clock.h"
-#include "search/posfile.h"
-#include "search/reporter.h"
-#include "search/search.h"
-#include "search/selection.h"
-#include "search/ttable.h"
 #include "base/catalogue.h"
 #include "base/input.h"
+#include "base/settings.h"
+#include "position/board.h"
 #include "position/notation.h"
+#include "search/clock.h"
+#include "search/selection.h"
+#include "game/turn.h"
 #include "shell/signals.h"
 #include "shell/tablesize.h"
-#include "base/settings.h"
 
 namespace {
 
@@ -38,25 +34,6 @@ char boardLetter(int square) {
   if (letters == nullptr || piece < 0 || piece >= static_cast<int>(std::strlen(letters)))
     return '?';
   return letters[piece];
-}
-
-// Number of entries of moveTree in use, found by bisection: the tree is filled from the
-// front, and a new game clears it, so the used part ends at the first empty entry.
-int treeFill() {
-  int low = 0, high = MOVE_TREE_SIZE, mid = MOVE_TREE_SIZE / 2;
-  while (low != mid) {
-    if (moveTree[mid].from == 0 && moveTree[mid].to == 0)
-      high = mid;
-    else
-      low = mid;
-    mid = (low + high) / 2;
-  }
-  return mid;
-}
-
-// The statistics texts print ints; a count past their range shows as the largest int.
-int countForText(uint32_t count) {
-  return count > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(count);
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
@@ -114,45 +91,7 @@ void readShort(SettingReader& reader, const char* prompt, int16_t& setting) {
   if (reader.read(prompt, SHRT_MIN, SHRT_MAX, value)) setting = static_cast<int16_t>(value);
 }
 
-// The console's and the graphical front ends' view of the thinking: the timing log lines
-// always, the progress lines and statistics when thinking output is on, the announcement.
-class ConsoleReporter final : public SearchReporter {
- public:
-  void kingMissing() override { std::printf("%s\n", message(9)); }
-  void moveBudget(int32_t responseTime, int32_t timeOnClock, int32_t addTime, int32_t maxTime,
-                  int32_t tcCount) override {
-    std::printf("Response Time: %i cs  Time On Clock: %i cs  AddTime: %i cs\n", responseTime,
-                timeOnClock, addTime);
-    std::printf("MaxTime: %i cs  TCcount: %i\n", maxTime, tcCount);
-  }
-  void backgroundBudget(int32_t responseTime) override {
-    std::printf("Background - Response Time: %i cs\n", responseTime);
-  }
-  void searchStarted(int side) override { printSearchStart(side); }
-  void budgetExtended(int32_t responseTime, int32_t maxResponseTime, int32_t timeOnClock,
-                      int32_t extraTime) override {
-    std::printf("Response Time: %i cs  MaxResponseTime: %i cs  TimeOnClock: %i cs  ExtraTime: %i cs\n",
-                responseTime, maxResponseTime, timeOnClock, extraTime);
-  }
-  void budgetRenewed(int32_t budget, int32_t tcCount) override {
-    std::printf("New Response: %i cs  TCcount: %i\n", budget, tcCount);
-  }
-  void failLowBudget(int32_t budget, int32_t tcCount) override {
-    std::printf("FailLow Response: %i cs  TCcount: %i\n", budget, tcCount);
-  }
-  void newBestMove(int score, const Move line[], char marker) override {
-    printProgress(score, line, marker);
-  }
-  void iterationFinished(int score, const Move line[]) override { printProgress(score, line, '.'); }
-  void moveChosen() override { announceMove(); }
-  void resigned(int side) override { announceResignation(side); }
-};
-
-ConsoleReporter consoleReporter;
-
 }  // namespace
-
-SearchReporter& consoleSearchReporter() { return consoleReporter; }
 
 void printBoard() {
   std::fputs("\n", stdout);
@@ -202,74 +141,6 @@ void printStatus() {
     printMessage(110, clockWord, movesLeft[WHITE], timeLeft[WHITE] / 100, currentIncrement / 100,
                  static_cast<int>(depth));
   installInterruptHandler();
-}
-
-void printSearchStart(int side) {
-  installInterruptHandler();
-  if (settings.showThinking) printMessage(123, gameLength / 2 + 1, ResponseTime, timeLeft[side]);
-}
-
-void printProgress(int score, const Move line[], char marker) {
-  if (!settings.showThinking) return;
-  checkClock(CLOCK_SEARCH);
-  std::printf("%2d%c %6d %4ld %8ld  ", iterationDepth, marker, score,
-              static_cast<long>(elapsedTime / 100), static_cast<long>(nodeCount));
-  printLine(line);
-}
-
-void printLine(const Move line[]) {
-  // Eight moves to a line; continuations start under the first move, after the 26
-  // characters of depth, score, time and nodes.
-  for (int i = 1; i < LINE_SIZE && line[i] != 0; ++i) {
-    if (i > 1 && (i - 1) % 8 == 0) std::fputs("\n                          ", stdout);
-    moveToText(moveFrom(line[i]), moveTo(line[i]), 0);
-    std::printf("%5s ", coordinateText);
-  }
-  std::fputs("\n", stdout);
-}
-
-void announceMove() {
-  if (settings.kingCaptured) {
-    std::printf("%s\n", message(225));
-    return;
-  }
-  if (coordinateText[0] != '\0') std::printf("%d. ... %s\n", ++computerMoveNumber, coordinateText);
-  const TreeEntry& chosen = moveTree[0];
-  if (chosen.flags & DRAW) {
-    printMessage(57);
-    return;
-  }
-  if (!settings.gameOver) {
-    if (settings.showThinking) {
-      const uint32_t seconds = static_cast<uint32_t>(elapsedTime / 100);
-      const uint32_t perSecond = elapsedTime > 100 ? nodeCount / seconds : 0;
-      printMessage(89, generatedMoves, countForText(nodeCount), treeFill(), evalCount,
-                   countForText(perSecond), 0, 0, failLowCount, failHighCount);
-      printMessage(71, tableStores, tableHits, tableCollisions, 0, fileHits, fileStores);
-    }
-    printMessage(83, coordinateText);
-    return;
-  }
-  if (chosen.score == NO_MOVE_SCORE) {
-    printMessage(302, colorName[opponentSide]);
-    announceResult(opponentSide, "mates");
-  } else if (chosen.score == MATE_AT_ROOT) {
-    printMessage(302, colorName[computerSide]);
-    announceResult(computerSide, "mates");
-  }
-}
-
-void announceResult(int winner, const char* how) {
-  // The protocol's own form of a result, which a front end acts on: the score, then the
-  // reason in braces.
-  const bool whiteWins = winner == WHITE;
-  std::printf("%s {%s %s}\n", whiteWins ? "1-0" : "0-1", whiteWins ? "White" : "Black", how);
-}
-
-void announceResignation(int side) {
-  std::printf("%s\n", message(80));
-  const bool whiteResigns = side == WHITE;
-  std::printf("%s {%s resigns}\n", whiteResigns ? "0-1" : "1-0", whiteResigns ? "White" : "Black");
 }
 
 void printPredictedReply() {
