@@ -14,14 +14,14 @@
 #include "position/hashing.h"
 #include "base/settings.h"
 
-int32_t positionalScore[PLY_TABLE_SIZE];
-int32_t evalCount;
-int32_t enPrise[2];
-int32_t pieceScore[2];
-int32_t knightCount[2], bishopCount[2], rookCount[2], queenCount[2];
-int32_t iterationDepth = 0;
-int32_t checkMark[PLY_TABLE_SIZE];
-int32_t queenCheckSquare[PLY_TABLE_SIZE];
+constinit thread_local int32_t positionalScore[PLY_TABLE_SIZE];
+constinit thread_local int32_t evalCount;
+constinit thread_local int32_t enPrise[2];
+constinit thread_local int32_t pieceScore[2];
+constinit thread_local int32_t knightCount[2], bishopCount[2], rookCount[2], queenCount[2];
+constinit thread_local int32_t iterationDepth = 0;
+constinit thread_local int32_t checkMark[PLY_TABLE_SIZE];
+constinit thread_local int32_t queenCheckSquare[PLY_TABLE_SIZE];
 
 const PieceScorer pieceScorers[7] = {nullptr,   scorePawn,  scoreKnight, scoreBishop,
                                      scoreRook, scoreQueen, scoreKing};

@@ -20,7 +20,7 @@ constexpr std::array<int32_t, 7> attackBit = {0, 0x4000, 0x2800, 0x1800, 0x0400,
 // Complete after buildAttackMap and surveyPosition; after a full evaluation only where the
 // scorers read it (0 elsewhere): on the enemy's pieces other than pawns and the own ones he
 // attacks, round the kings and on the enemy's backward pawns.
-extern int32_t attackMap[2][64];
+extern constinit thread_local int32_t attackMap[2][64];
 
 // The same attacks as square sets, built with each side's map.
 struct AttackSets {
@@ -30,28 +30,28 @@ struct AttackSets {
   uint64_t rookOrQueen;  // squares a rook or a queen attacks (a queen in any direction)
   uint64_t knight;  // squares a knight attacks
 };
-extern AttackSets attackSets[2];
+extern constinit thread_local AttackSets attackSets[2];
 
-extern int32_t pieceMaterial[2];  // material without pawns and king
-extern int32_t stage;  // 0 opening .. 10 bare endgame; -1 forces a recomputation
-extern int32_t lateStage;
+extern constinit thread_local int32_t pieceMaterial[2];  // material without pawns and king
+extern constinit thread_local int32_t stage;  // 0 opening .. 10 bare endgame; -1 forces a recomputation
+extern constinit thread_local int32_t lateStage;
 
 // Stage weights, recomputed when the stage changes.
-extern int32_t knightNearPieceBonus, knightOutpostBonus, bishopOutpostBonus, bishopStageBonus;
-extern int32_t pawnAdvanceWeight, lonePawnAdvanceWeight, pawnStageBonus, pawnShieldBonus;
-extern int32_t kingZoneWeight, doubledPawnPenalty, weakPawnOpenFilePenalty;
-extern int32_t blockedCentrePawnPenalty, blockedBackwardPawnPenalty;
-extern int32_t rookStageBonus, rookHalfOpenFileBonus, rookOpenFileBonus, batteryBonus, pinBonus;
-extern int32_t castledBonus, kingMovedPenalty, kingOpenFileOwnPenalty, kingOpenFileEnemyPenalty;
-extern int32_t kingSafetyWeight, attackedPenalty, hangingPenalty, multipleHangingPenalty;
+extern constinit thread_local int32_t knightNearPieceBonus, knightOutpostBonus, bishopOutpostBonus, bishopStageBonus;
+extern constinit thread_local int32_t pawnAdvanceWeight, lonePawnAdvanceWeight, pawnStageBonus, pawnShieldBonus;
+extern constinit thread_local int32_t kingZoneWeight, doubledPawnPenalty, weakPawnOpenFilePenalty;
+extern constinit thread_local int32_t blockedCentrePawnPenalty, blockedBackwardPawnPenalty;
+extern constinit thread_local int32_t rookStageBonus, rookHalfOpenFileBonus, rookOpenFileBonus, batteryBonus, pinBonus;
+extern constinit thread_local int32_t castledBonus, kingMovedPenalty, kingOpenFileOwnPenalty, kingOpenFileEnemyPenalty;
+extern constinit thread_local int32_t kingSafetyWeight, attackedPenalty, hangingPenalty, multipleHangingPenalty;
 
 // Root tables, rebuilt by surveyPosition once per search.
-extern int32_t pawnTable[2][64];
-extern int32_t knightTable[2][64];
-extern int32_t bishopTable[2][64];
-extern int32_t kingTable[2][64];
-extern int32_t kingZoneBonus[2][64];
-extern uint64_t kingZoneSquares[2];  // the squares where kingZoneBonus is not 0
+extern constinit thread_local int32_t pawnTable[2][64];
+extern constinit thread_local int32_t knightTable[2][64];
+extern constinit thread_local int32_t bishopTable[2][64];
+extern constinit thread_local int32_t kingTable[2][64];
+extern constinit thread_local int32_t kingZoneBonus[2][64];
+extern constinit thread_local uint64_t kingZoneSquares[2];  // the squares where kingZoneBonus is not 0
 
 // Base tables indexed by square (a1 = 0). KING_END is also used by the endgame rules.
 extern const std::array<int32_t, 64> PAWN_BASE, KNIGHT_BASE, BISHOP_BASE, KING_MIDDLE, KING_END;

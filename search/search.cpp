@@ -21,18 +21,18 @@
 #include "base/catalogue.h"
 #include "base/settings.h"
 
-uint32_t nodeCount = 0;
-uint32_t nextTimeCheck = 0;
-int32_t plyLimit = 0;
-int32_t rootStage = 0;
-int32_t backgroundSearch = 0;
-int32_t inNullSearch = 0;
-int32_t onPrincipalPath = 0;
-int32_t deepestPly = 0;
+constinit thread_local uint32_t nodeCount = 0;
+constinit thread_local uint32_t nextTimeCheck = 0;
+constinit thread_local int32_t plyLimit = 0;
+constinit thread_local int32_t rootStage = 0;
+constinit thread_local int32_t backgroundSearch = 0;
+constinit thread_local int32_t inNullSearch = 0;
+constinit thread_local int32_t onPrincipalPath = 0;
+constinit thread_local int32_t deepestPly = 0;
 
-int32_t expectedScore[PLY_TABLE_SIZE];
-int32_t recaptureSquare[PLY_TABLE_SIZE];
-int32_t seventhRankPush[PLY_TABLE_SIZE];
+constinit thread_local int32_t expectedScore[PLY_TABLE_SIZE];
+constinit thread_local int32_t recaptureSquare[PLY_TABLE_SIZE];
+constinit thread_local int32_t seventhRankPush[PLY_TABLE_SIZE];
 
 namespace {
 

@@ -22,27 +22,27 @@
 #include "position/notation.h"
 #include "base/settings.h"
 
-int32_t rootScore = 0;
-int32_t expectedRootScore = 0;
-int32_t previousRootScore = 0;
-int32_t rootAlpha = 0, rootBeta = 0;
-int32_t windowSlack = 0;
-int32_t rootRepetitions = 0;
-Move rootLine[ROOT_LINE_SIZE];
+constinit thread_local int32_t rootScore = 0;
+constinit thread_local int32_t expectedRootScore = 0;
+constinit thread_local int32_t previousRootScore = 0;
+constinit thread_local int32_t rootAlpha = 0, rootBeta = 0;
+constinit thread_local int32_t windowSlack = 0;
+constinit thread_local int32_t rootRepetitions = 0;
+constinit thread_local Move rootLine[ROOT_LINE_SIZE];
 int32_t bookHit = 0;
-int32_t failLowCount = 0, failHighCount = 0;
-int32_t extensionGranted = 0;
+constinit thread_local int32_t failLowCount = 0, failHighCount = 0;
+constinit thread_local int32_t extensionGranted = 0;
 int32_t sideToMove = WHITE;
-const char* resultText = nullptr;
+constinit thread_local const char* resultText = nullptr;
 Move predictedReply = 0x0C14;  // e2e3
 Resignation resignation;
 BookProbe bookProbe = nullptr;
 int32_t depthOneSearched = 0;
 int32_t multiPv = 1;
-int32_t lineInSearch = 1;
+constinit thread_local int32_t lineInSearch = 1;
 int32_t searchSingleMove = 0;
-BestLine bestLines[MAX_MULTI_PV];
-int32_t bestLinesFound = 0;
+constinit thread_local BestLine bestLines[MAX_MULTI_PV];
+constinit thread_local int32_t bestLinesFound = 0;
 
 namespace {
 
@@ -66,8 +66,8 @@ void lineToMateKillers() {
 
 // The root moves whose scores were final when the root search began: the search takes
 // their scores as they stand and finds no line for them.
-Move settledMoves[MOVE_TREE_SIZE];
-int settledCount = 0;
+constinit thread_local Move settledMoves[MOVE_TREE_SIZE];
+constinit thread_local int settledCount = 0;
 
 void noteSettledRootMoves() {
   settledCount = 0;
@@ -471,10 +471,10 @@ void chooseMove(int side, int mode) {
   // 16. Announce. The announcement names the winner by the program's colour; when the
   //     program moves for the user's side (both-sides play) the roles swap for it.
   const bool forUser = side != computerSide;
-  if (forUser) std::swap(computerSide, opponentSide);
+  if (forUser) std::swap(positionState.computerSide, positionState.opponentSide);
   searchReporter->moveChosen();
   if (resigns) searchReporter->resigned(side);
-  if (forUser) std::swap(computerSide, opponentSide);
+  if (forUser) std::swap(positionState.computerSide, positionState.opponentSide);
   if (settings.gameOver) predictedReply = 0;
 
   if (played) {

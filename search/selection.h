@@ -7,18 +7,18 @@
 
 constexpr int ROOT_LINE_SIZE = 36;
 
-extern int32_t rootScore;
-extern int32_t expectedRootScore;
-extern int32_t previousRootScore;
-extern int32_t rootAlpha, rootBeta;
-extern int32_t windowSlack;
-extern int32_t rootRepetitions;
-extern Move rootLine[ROOT_LINE_SIZE];
+extern constinit thread_local int32_t rootScore;
+extern constinit thread_local int32_t expectedRootScore;
+extern constinit thread_local int32_t previousRootScore;
+extern constinit thread_local int32_t rootAlpha, rootBeta;
+extern constinit thread_local int32_t windowSlack;
+extern constinit thread_local int32_t rootRepetitions;
+extern constinit thread_local Move rootLine[ROOT_LINE_SIZE];
 extern int32_t bookHit;
-extern int32_t failLowCount, failHighCount;
-extern int32_t extensionGranted;  // set by the search's "New Response" rule, read here
+extern constinit thread_local int32_t failLowCount, failHighCount;
+extern constinit thread_local int32_t extensionGranted;  // set by the search's "New Response" rule, read here
 extern int32_t sideToMove;  // the side whose turn it is
-extern const char* resultText;  // how the game ended, a catalogue text; nullptr when none
+extern constinit thread_local const char* resultText;  // how the game ended, a catalogue text; nullptr when none
 extern Move predictedReply;  // the reply expected to the move chosen, 0 = none
 // A depth limit of 1 searches one ply when set (UCI's go depth 1); otherwise a fresh search
 // starts at depth 2, the legal-move scores standing for depth 1.
@@ -29,7 +29,7 @@ extern int32_t depthOneSearched;
 // protocol sets multiPv; lineInSearch (from 1) is the line the root search is finding.
 constexpr int MAX_MULTI_PV = 16;
 extern int32_t multiPv;
-extern int32_t lineInSearch;
+extern constinit thread_local int32_t lineInSearch;
 
 // 1: a root with a single legal move is searched one iteration, for the score and the line
 // a front end wants to show; 0 (the program's own way): that move is played at once.
@@ -43,8 +43,8 @@ struct BestLine {
   int32_t score;
   Move moves[ROOT_LINE_SIZE];  // moves[1] on, ended by a 0
 };
-extern BestLine bestLines[MAX_MULTI_PV];
-extern int32_t bestLinesFound;
+extern constinit thread_local BestLine bestLines[MAX_MULTI_PV];
+extern constinit thread_local int32_t bestLinesFound;
 // The line to report for a root search's line (line[1] on): the line itself, or the line
 // its first move was found with when the search left that move alone.
 const Move* shownRootLine(const Move line[]);

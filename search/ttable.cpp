@@ -16,10 +16,11 @@
 
 TableEntry* transpositionTable[2] = {nullptr, nullptr};
 
-uint16_t ageNow = 0;
-int32_t ageCountdown = 0, agePeriod = 0;
+constinit thread_local uint16_t ageNow = 0;
+constinit thread_local int32_t ageCountdown = 0;
+int32_t agePeriod = 0;
 int32_t ageBonus[AGE_BONUS_SIZE];
-int32_t tableHits = 0, tableStores = 0, tableCollisions = 0;
+constinit thread_local int32_t tableHits = 0, tableStores = 0, tableCollisions = 0;
 
 namespace {
 

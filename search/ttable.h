@@ -24,10 +24,11 @@ constexpr int EXACT_MARKER = -20000;  // written into beta by a probe that found
 // functions below.
 extern TableEntry* transpositionTable[2];
 
-extern uint16_t ageNow;
-extern int32_t ageCountdown, agePeriod;
+extern constinit thread_local uint16_t ageNow;
+extern constinit thread_local int32_t ageCountdown;
+extern int32_t agePeriod;
 extern int32_t ageBonus[AGE_BONUS_SIZE];
-extern int32_t tableHits, tableStores, tableCollisions;
+extern constinit thread_local int32_t tableHits, tableStores, tableCollisions;
 
 // value mod divisor (divisor > 0) by two multiplications instead of a division, with
 // magic = 2^64 / divisor rounded up (remainderMagic); exact for every 32-bit value.

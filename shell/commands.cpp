@@ -406,7 +406,7 @@ void takeBackMove() {
   lastIrreversible = entry.prevIrreversible;
   --gameLength;
 
-  std::swap(computerSide, opponentSide);
+  std::swap(positionState.computerSide, positionState.opponentSide);
   sideToMove ^= 1;
   settings.gameOver = 0;
   iterationDepth = 0;

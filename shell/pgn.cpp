@@ -64,8 +64,9 @@ struct PositionSnapshot {
   TreeEntry tree[MOVE_TREE_SIZE];
 };
 
-template <typename T>
-void copyOver(T& to, const T& from) {
+template <typename T, typename U>
+void copyOver(T& to, const U& from) {
+  static_assert(sizeof to == sizeof from);
   std::memcpy(&to, &from, sizeof to);
 }
 
