@@ -17,6 +17,7 @@
 #include "search/posfile.h"
 #include "search/reporter.h"
 #include "search/selection.h"
+#include "search/threads.h"
 #include "search/ttable.h"
 #include "base/catalogue.h"
 #include "base/settings.h"
@@ -218,7 +219,12 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
   if (ply > deepestPly) deepestPly = ply;
 
   // 1. Clock check.
-  if (!inNullSearch && nodeCount > nextTimeCheck) lookAtClock();
+  if (!inNullSearch && nodeCount > nextTimeCheck) {
+    if (helperThread)
+      helperCheck();
+    else
+      lookAtClock();
+  }
 
   // 2. Evaluate.
   if (ply == 1) positionalDelta = 0;
@@ -305,10 +311,14 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
   if (settings.useHash && ply > 1 && repetitions == 0) {
     int found = probeTable(side, depth, ply, alpha, beta, score);
     const bool fromTable = found == 1;
-    if (found != 1 && positionFile != nullptr && depth > hashdepth && gameLength < MoveLimit)
+    if (found != 1 && !helperThread && positionFile != nullptr && depth > hashdepth && gameLength < MoveLimit)
       found = probeFile(side, depth, ply, alpha, beta, score);
     if (found == 1 && (beta == EXACT_MARKER || alpha > beta)) {
       const int value = beta == EXACT_MARKER ? score : alpha;
+      // The stored move goes into the line and the node's list: it must be a move here. An
+      // entry of another position, or one written by two threads at once, may name any
+      // squares. (Elsewhere the stored move only orders the moves the generator makes.)
+      if (!tableMoveFits(side, predictedMove)) predictedMove = 0;
       line[ply] = predictedMove;
       line[ply + 1] = 0;
       if (fromTable && value == ply + MATED) line[ply] = 0;
@@ -393,7 +403,7 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
     TreeEntry& entry = moveTree[i];
     if (ply == 1) {
       if (entry.score == EXCLUDED_SCORE) continue;
-      searchReporter->rootMoveStarted(lineMove(entry), i + 1);
+      if (!helperThread) searchReporter->rootMoveStarted(lineMove(entry), i + 1);
     }
     nextLine[ply + 1] = 0;
 
@@ -415,7 +425,7 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
           value =
               -search(other, ply + 1, d, extensions, -beta, -value, nextLine, childRepetitions, 0);
       }
-      if (settings.searchStopped) {
+      if (*searchStop) {
         // The reply was cut short: its value is no score and must not mark the move, since
         // a search continued from here trusts the moves marked EXACT.
         unmakeMove(side, entry, undo);
@@ -447,7 +457,7 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
       unmakeMove(side, entry, undo);
     }
 
-    if (settings.searchStopped) {
+    if (*searchStop) {
       onPrincipalPath = savedPath;
       return best == NO_SCORE ? expectedScore[ply] : best;
     }
@@ -463,7 +473,7 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
       takeLine(line, nextLine, ply, lineMove(entry));
 
       if (ply == 1) {
-        // The root keeps its best move first.
+        // The root keeps its best move first; a helper keeps it and goes on.
         if (i > firstMove) {
           const TreeEntry moved = moveTree[i];
           std::memmove(&moveTree[firstMove + 1], &moveTree[firstMove],
@@ -471,6 +481,7 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
           moveTree[firstMove] = moved;
           bestIndex = firstMove;
         }
+        if (helperThread) continue;
         if (iterationDepth > 2)
           searchReporter->newBestMove(best, shownRootLine(line),
                                       best > beta ? '+' : best < alpha ? '-' : '&');
@@ -490,7 +501,7 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
   const TreeEntry& chosen = moveTree[bestIndex];
   const Move m = entryMove(chosen);
   if (settings.useHash && !capturesOnly && repetitions == 0 && best == alpha) {
-    if (storeTable(side, best, depth, ply, alpha, beta, m) && positionFile != nullptr &&
+    if (storeTable(side, best, depth, ply, alpha, beta, m) && !helperThread && positionFile != nullptr &&
         depth > hashdepth && gameLength < MoveLimit)
       storeFile(side, best, depth, ply, alpha, beta, chosen.from, chosen.to);
   }

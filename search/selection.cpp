@@ -17,6 +17,7 @@
 #include "search/posfile.h"
 #include "search/reporter.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "search/ttable.h"
 #include "base/catalogue.h"
 #include "position/notation.h"
@@ -379,6 +380,7 @@ void resetSearchStatistics() {
 
 void thinkAt(int side, int mode) {
   if (iterationDepth <= 0) startFreshSearch(side, mode);
+  const HelperSearch helpers(side);
   while (!settings.searchStopped) iterate(side);
 }
 

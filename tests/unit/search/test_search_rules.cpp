@@ -62,9 +62,9 @@ class SearchRules : public TablesTest {
   void TearDown() override { iterationDepth = 0; }
 
   static int storedDepth(int side) {
-    const TableEntry* slot = transpositionTable[side] + hashKey % ttableSize;
+    const TableSlot* slot = transpositionTable[side] + hashKey % ttableSize;
     for (int k = 0; k < ttableProbeLimit; ++k)
-      if (slot[k].check == hashCheck) return slot[k].depth;
+      if (slot[k].read().check == hashCheck) return slot[k].read().depth;
     return -1;
   }
 
