@@ -16,6 +16,7 @@
 #include "search/reporter.h"
 #include "search/search.h"
 #include "search/selection.h"
+#include "search/threads.h"
 #include "search/ttable.h"
 #include "base/catalogue.h"
 #include "base/input.h"
@@ -194,6 +195,7 @@ void printStatus() {
   printMessage(99, stateWord(randomMode != 0, 93), stateWord(settings.noPonder, 93));
   printMessage(36, stateWord(settings.statusSwitch, 93), stateWord(settings.useHash, 93));
   printTableSize();
+  printMessage(380, searchThreads());
   const char* clockWord = stateWord(timeControlActive, 93);
   if (settings.suddenDeath)
     printMessage(230, clockWord, timeLeft[WHITE] / 100, currentIncrement / 100,
