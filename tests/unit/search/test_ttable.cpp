@@ -478,6 +478,57 @@ TEST_F(TableSizeTest, SpareEntriesCoverTheLongestProbeWhateverTheChain) {
   }
 }
 
+// Threads write an entry's words one after another: an entry read while another thread
+// writes it, or left with the words of two stores, must not pass for the position's.
+TEST_F(TableTest, AnEntryWithTheWordsOfTwoStoresIsNotFound) {
+  ASSERT_EQ(storeTable(WHITE, 40, 5, 2, -100, 100, E2E4), 1);
+  int alpha = -100, beta = 100, score = 0;
+  ASSERT_EQ(probeTable(WHITE, 5, 2, alpha, beta, score), 1);
+  // The bounds word of another store (another score and depth) under the first check word.
+  TableSlot& slot = transpositionTable[WHITE][1000];
+  const uint32_t bounds = slot.bounds.load();
+  slot.bounds.store((bounds & 0xFFFFu) ^ (uint32_t{static_cast<uint16_t>(-300)} << 16));
+  alpha = -100, beta = 100;
+  EXPECT_EQ(probeTable(WHITE, 5, 2, alpha, beta, score), 0);
+  EXPECT_EQ(beta, 100);
+  slot.bounds.store(bounds);
+  EXPECT_EQ(probeTable(WHITE, 5, 2, alpha, beta, score), 1);
+}
+
+// A move from the table is taken only when it can be a move of the side in the position.
+class TableMoves : public fixture::TablesTest {};
+
+TEST_F(TableMoves, AStoredMoveFitsOnlyWhereItCanBePlayed) {
+  setupStartPosition();
+  struct Case {
+    int side;
+    Move move;
+    bool fits;
+  };
+  auto code = [](int from, int to) { return makeMoveCode(from, to); };
+  const Case cases[] = {
+      {WHITE, code(12, 28), true},  // e2e4
+      {WHITE, code(12, 20), true},  // e2e3
+      {WHITE, code(12, 36), false},  // e2e5
+      {WHITE, code(12, 21), false},  // e2f3: no capture there
+      {WHITE, code(6, 21), true},  // g1f3
+      {WHITE, code(6, 22), false},  // g1g3
+      {WHITE, code(5, 26), false},  // f1c4 through the pawn
+      {WHITE, code(3, 11), false},  // d1d2 onto its own pawn
+      {WHITE, code(4, 6), false},  // e1g1: the knight stands on g1
+      {WHITE, code(4, 12), false},  // e1e2 onto its own pawn
+      {WHITE, code(52, 36), false},  // e7e5: Black's pawn
+      {BLACK, code(52, 36), true},  // e7e5
+      {BLACK, code(57, 42), true},  // b8c6
+      {BLACK, code(52, 28), false},  // e7e4
+      {WHITE, code(20, 28), false},  // from an empty square
+      {WHITE, 0, false},
+      {WHITE, Move{0x4C1C}, false},  // e2e4 with a stray high bit
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(tableMoveFits(c.side, c.move), c.fits) << std::hex << c.move << " side " << c.side;
+}
+
 // How full the table is: the share of used slots among the first thousand of each table.
 TEST_F(TableTest, FillIsCountedPerMilleFromTheFirstSlotsOfBothTables) {
   EXPECT_EQ(tableFullPermille(), 0);
