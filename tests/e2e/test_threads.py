@@ -4,6 +4,7 @@ stop, quit, the end of input, a move typed while thinking in the background and 
 threaded search at once, and play goes on."""
 import os
 import re
+import signal
 import sys
 import time
 import unittest
@@ -159,6 +160,25 @@ class Searching(unittest.TestCase):
                             engine.send("quit")
                         self.assertEqual(engine.close(timeout=MOMENT), 0)
                         self.assertLess(time.time() - sent, MOMENT)
+                finally:
+                    engine.release()
+
+    def test_sigint_and_question_mark_end_a_console_search_on_8_threads_at_once(self):
+        for how in ("SIGINT", "?"):
+            with self.subTest(how=how):
+                engine = Engine(args=("-j", "8", "30"))
+                try:
+                    engine.send("e2e4")
+                    engine.expect(lambda l: l.startswith("Response Time: 2970 cs"), timeout=PATIENCE)
+                    time.sleep(1.0)
+                    sent = time.time()
+                    if how == "SIGINT":
+                        engine.signal(signal.SIGINT)
+                    else:
+                        engine.send("?")
+                    engine.expect(lambda l: MOVE.match(l) is not None, timeout=PATIENCE)
+                    self.assertLess(time.time() - sent, MOMENT)
+                    end(self, engine)
                 finally:
                     engine.release()
 
