@@ -220,7 +220,10 @@ uint64_t helperNodes() { return pool().nodes; }
 void endHelperThreads() {
   Pool& p = pool();
   {
+    // The program may end in the middle of a search (a quit read by the clock check): the
+    // helpers still searching stop first.
     std::lock_guard<std::mutex> lock(p.mutex);
+    p.stop.store(true, std::memory_order_relaxed);
     p.ending = true;
   }
   p.wake.notify_all();
