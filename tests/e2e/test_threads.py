@@ -1,5 +1,5 @@
 """Parallel search end to end: -j, CECP's cores and its smp feature, UCI's Threads and the
-status line set and show the count; a search on several threads uses more than one core;
+status line set and show the count; a search on N threads keeps N threads at work;
 stop, quit, the end of input, a move typed while thinking in the background and new end a
 threaded search at once, and play goes on."""
 import os
@@ -29,11 +29,24 @@ def threads_line(count):
     return harness.printed(harness.language_texts()[380], count).rstrip("\n")
 
 
-def cpu_seconds(engine):
-    """Processor time the program has used so far, all its threads together."""
-    with open("/proc/%d/stat" % engine.proc.pid) as handle:
-        fields = handle.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+def thread_seconds(engine):
+    """Processor time each thread of the program has used so far, by thread id."""
+    times = {}
+    task = "/proc/%d/task" % engine.proc.pid
+    for tid in os.listdir(task):
+        try:
+            with open(os.path.join(task, tid, "stat")) as handle:
+                fields = handle.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        times[tid] = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    return times
+
+
+def threads_that_worked(before, after):
+    """The threads that took processor time between the two readings: on a busy machine
+    each gets less than a core, but each searching thread gets some."""
+    return sum(1 for tid, seconds in after.items() if seconds - before.get(tid, 0.0) >= 0.1)
 
 
 def end(test, engine):
@@ -98,35 +111,33 @@ class Count(unittest.TestCase):
 
 
 class Searching(unittest.TestCase):
-    def test_cecp_cores_4_thinks_on_more_than_one_core(self):
+    def test_cecp_cores_4_thinks_on_four_threads(self):
         engine = Engine()
         try:
             for line in ["xboard", "protover 2", "cores 4", "new", "force", *OFF_BOOK[:3], "st 4"]:
                 engine.send(line)
             engine.expect("feature done=1", timeout=PATIENCE)
             time.sleep(0.5)
-            before, start = cpu_seconds(engine), time.time()
+            before = thread_seconds(engine)
             engine.send("go")
             engine.expect(lambda l: MOVE.match(l) is not None, timeout=PATIENCE)
-            used, took = cpu_seconds(engine) - before, time.time() - start
-            self.assertGreater(used, 1.5 * took, "%.1f s of processor time in %.1f s" % (used, took))
+            self.assertEqual(threads_that_worked(before, thread_seconds(engine)), 4)
             end(self, engine)
         finally:
             engine.release()
 
-    def test_uci_threads_4_thinks_on_more_than_one_core(self):
+    def test_uci_threads_4_thinks_on_four_threads(self):
         engine = Engine()
         try:
             for line in ["uci", "setoption name Threads value 4", "setoption name OwnBook value false",
                          "isready"]:
                 engine.send(line)
             engine.expect("readyok", timeout=PATIENCE)
-            before, start = cpu_seconds(engine), time.time()
+            before = thread_seconds(engine)
             engine.send("position startpos moves e2e4 c7c5")
             engine.send("go movetime 3000")
             engine.expect(lambda l: l.startswith("bestmove"), timeout=PATIENCE)
-            used, took = cpu_seconds(engine) - before, time.time() - start
-            self.assertGreater(used, 1.5 * took, "%.1f s of processor time in %.1f s" % (used, took))
+            self.assertEqual(threads_that_worked(before, thread_seconds(engine)), 4)
             end(self, engine)
         finally:
             engine.release()
