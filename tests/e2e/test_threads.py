@@ -1,7 +1,8 @@
 """Parallel search end to end: -j, CECP's cores and its smp feature, UCI's Threads and the
 status line set and show the count; a search on N threads keeps N threads at work;
-stop, quit, the end of input, a move typed while thinking in the background and new end a
-threaded search at once, and play goes on."""
+stop, quit, the end of input, SIGINT, ?, a move typed while thinking in the background and new
+end a threaded search at once, UCI's ponderhit turns it into the program's own, and play goes
+on."""
 import os
 import re
 import signal
@@ -173,6 +174,29 @@ class Searching(unittest.TestCase):
                         self.assertLess(time.time() - sent, MOMENT)
                 finally:
                     engine.release()
+
+    def test_uci_ponder_then_ponderhit_and_ponder_then_stop_on_4_threads(self):
+        engine = Engine()
+        try:
+            for line in ["uci", "setoption name Threads value 4", "setoption name OwnBook value false",
+                         "isready"]:
+                engine.send(line)
+            engine.expect("readyok", timeout=PATIENCE)
+            for ending in ("ponderhit", "stop"):
+                engine.send("position startpos moves e2e4 e7e5 g1f3")
+                engine.send("go ponder wtime 4000 btime 4000")
+                engine.expect(lambda l: l.startswith("info depth 5"), timeout=PATIENCE)
+                time.sleep(0.5)
+                self.assertFalse(any(l.startswith("bestmove") for l in engine.lines[engine.cursor:]))
+                sent = time.time()
+                engine.send(ending)
+                best = BESTMOVE.match(engine.expect(lambda l: l.startswith("bestmove"), timeout=PATIENCE))
+                self.assertRegex(best.group(1), r"^[a-h][1-8][a-h][1-8]$")
+                if ending == "stop":
+                    self.assertLess(time.time() - sent, MOMENT)
+            end(self, engine)
+        finally:
+            engine.release()
 
     def test_sigint_and_question_mark_end_a_console_search_on_8_threads_at_once(self):
         for how in ("SIGINT", "?"):
