@@ -13,7 +13,7 @@
 #include "position/geometry.h"
 
 constinit thread_local int32_t attackMap[2][64];
-constinit thread_local AttackSets attackSets[2];
+constinit thread_local AttackSets attackSets[2]{};
 constinit thread_local int32_t pieceMaterial[2];
 constinit thread_local int32_t stage = -1;
 constinit thread_local int32_t lateStage = -1;

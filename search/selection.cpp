@@ -42,7 +42,7 @@ int32_t depthOneSearched = 0;
 int32_t multiPv = 1;
 constinit thread_local int32_t lineInSearch = 1;
 int32_t searchSingleMove = 0;
-constinit thread_local BestLine bestLines[MAX_MULTI_PV];
+constinit thread_local BestLine bestLines[MAX_MULTI_PV]{};
 constinit thread_local int32_t bestLinesFound = 0;
 
 namespace {
