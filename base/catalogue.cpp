@@ -55,6 +55,8 @@ constexpr FormatUse FORMAT_USES[] = {
     {305, "s"}, {306, "i"},
     // Clock and time commands.
     // UCI.
+    // Parallel search.
+    {380, "i"}, {382, "iis"}, {383, ""},
 };
 
 // Moves p past a width or precision; false when it has more than two digits.

@@ -16,7 +16,7 @@ set(VELMARCH_PGO_DIR "${CMAKE_BINARY_DIR}/pgo-profile" CACHE PATH "Profile direc
 option(VELMARCH_NATIVE "Optimise for this machine's processor (-march=native)" OFF)
 
 set(velmarch_optimised FALSE)
-if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT VELMARCH_SANITIZE AND NOT VELMARCH_FUZZ)
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT VELMARCH_SANITIZE AND NOT VELMARCH_TSAN AND NOT VELMARCH_FUZZ)
   set(velmarch_optimised TRUE)
 endif()
 

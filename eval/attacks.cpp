@@ -11,8 +11,8 @@
 #include "position/board.h"
 #include "position/geometry.h"
 
-int32_t attackMap[2][64];
-AttackSets attackSets[2];
+constinit thread_local int32_t attackMap[2][64];
+constinit thread_local AttackSets attackSets[2]{};
 
 namespace {
 

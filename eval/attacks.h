@@ -21,7 +21,7 @@ constexpr std::array<int32_t, 7> attackBit = {0, 0x4000, 0x2800, 0x1800, 0x0400,
 // Complete after buildAttackMap and surveyPosition; after a full evaluation only where the
 // scorers read it (0 elsewhere): on the enemy's pieces other than pawns and the own ones he
 // attacks, round the kings and on the enemy's backward pawns.
-extern int32_t attackMap[2][64];
+extern constinit thread_local int32_t attackMap[2][64];
 
 // The same attacks as square sets, built with each side's map.
 struct AttackSets {
@@ -31,7 +31,7 @@ struct AttackSets {
   uint64_t rookOrQueen;  // squares a rook or a queen attacks (a queen in any direction)
   uint64_t knight;  // squares a knight attacks
 };
-extern AttackSets attackSets[2];
+extern constinit thread_local AttackSets attackSets[2];
 
 // Fills map, side's attack map (attackMap[side] for the scorers), and attackSets[side].
 void buildAttackMap(int side, int32_t map[64]);

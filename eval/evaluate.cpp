@@ -14,12 +14,12 @@
 #include "position/hashing.h"
 #include "base/settings.h"
 
-int32_t positionalScore[PLY_TABLE_SIZE];
-int32_t evalCount;
-int32_t pieceScore[2];
-int32_t iterationDepth = 0;
-int32_t checkMark[PLY_TABLE_SIZE];
-int32_t queenCheckSquare[PLY_TABLE_SIZE];
+constinit thread_local int32_t positionalScore[PLY_TABLE_SIZE];
+constinit thread_local int32_t evalCount;
+constinit thread_local int32_t pieceScore[2];
+constinit thread_local int32_t iterationDepth = 0;
+constinit thread_local int32_t checkMark[PLY_TABLE_SIZE];
+constinit thread_local int32_t queenCheckSquare[PLY_TABLE_SIZE];
 
 const PieceScorer pieceScorers[7] = {nullptr,   scorePawn,  scoreKnight, scoreBishop,
                                      scoreRook, scoreQueen, scoreKing};

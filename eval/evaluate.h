@@ -8,16 +8,16 @@
 constexpr int LAZY_MARGIN = 30;
 constexpr int LAZY_MARGIN_EXTENDED = 25;
 
-extern int32_t positionalScore[PLY_TABLE_SIZE];  // score minus material balance, by ply
-extern int32_t evalCount;  // full evaluations in this search
-extern int32_t pieceScore[2];
+extern constinit thread_local int32_t positionalScore[PLY_TABLE_SIZE];  // score minus material balance, by ply
+extern constinit thread_local int32_t evalCount;  // full evaluations in this search
+extern constinit thread_local int32_t pieceScore[2];
 
 // The depth of the iteration the search is in, set by the search (0: the next search starts
 // afresh); the nodes of its last ply are evaluated in full.
-extern int32_t iterationDepth;
+extern constinit thread_local int32_t iterationDepth;
 // Written by the evaluation for the node at each ply, read by the search's extensions:
-extern int32_t checkMark[PLY_TABLE_SIZE];  // 0, or 1 + slot of the checking piece
-extern int32_t queenCheckSquare[PLY_TABLE_SIZE];
+extern constinit thread_local int32_t checkMark[PLY_TABLE_SIZE];  // 0, or 1 + slot of the checking piece
+extern constinit thread_local int32_t queenCheckSquare[PLY_TABLE_SIZE];
 
 using PieceScorer = int32_t (*)(int square, int sideToMove);
 extern const PieceScorer pieceScorers[7];

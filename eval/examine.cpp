@@ -9,12 +9,12 @@
 #include "position/board.h"
 #include "position/geometry.h"
 
-int32_t pawnTable[2][64];
-int32_t knightTable[2][64];
-int32_t bishopTable[2][64];
-int32_t kingTable[2][64];
-int32_t kingZoneBonus[2][64];
-uint64_t kingZoneSquares[2];
+constinit thread_local int32_t pawnTable[2][64];
+constinit thread_local int32_t knightTable[2][64];
+constinit thread_local int32_t bishopTable[2][64];
+constinit thread_local int32_t kingTable[2][64];
+constinit thread_local int32_t kingZoneBonus[2][64];
+constinit thread_local uint64_t kingZoneSquares[2];
 
 namespace {
 

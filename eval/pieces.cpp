@@ -14,8 +14,8 @@
 
 int32_t rammedPawnPenalty = 5;
 int32_t centrePawnBonus = 5;
-int32_t enPrise[2];
-int32_t knightCount[2], bishopCount[2], rookCount[2], queenCount[2];
+constinit thread_local int32_t enPrise[2];
+constinit thread_local int32_t knightCount[2], bishopCount[2], rookCount[2], queenCount[2];
 
 namespace {
 

@@ -7,8 +7,8 @@ extern int32_t rammedPawnPenalty;  // 5 at every new game
 extern int32_t centrePawnBonus;  // 5 at every new game
 // The scorers' tallies of a full evaluation, cleared by the driver before it scores: the
 // pieces of each kind (the driver counts them) and the pieces found hanging.
-extern int32_t enPrise[2];  // hanging count found by the piece scorers
-extern int32_t knightCount[2], bishopCount[2], rookCount[2], queenCount[2];
+extern constinit thread_local int32_t enPrise[2];  // hanging count found by the piece scorers
+extern constinit thread_local int32_t knightCount[2], bishopCount[2], rookCount[2], queenCount[2];
 
 struct RayScan {
   int32_t bonus;

@@ -4,17 +4,17 @@
 
 #include "position/board.h"
 
-int32_t pieceMaterial[2];
-int32_t stage = -1;
-int32_t lateStage = -1;
+constinit thread_local int32_t pieceMaterial[2];
+constinit thread_local int32_t stage = -1;
+constinit thread_local int32_t lateStage = -1;
 
-int32_t knightNearPieceBonus, knightOutpostBonus, bishopOutpostBonus, bishopStageBonus;
-int32_t pawnAdvanceWeight, lonePawnAdvanceWeight, pawnStageBonus, pawnShieldBonus;
-int32_t kingZoneWeight, doubledPawnPenalty, weakPawnOpenFilePenalty;
-int32_t blockedCentrePawnPenalty, blockedBackwardPawnPenalty;
-int32_t rookStageBonus, rookHalfOpenFileBonus, rookOpenFileBonus, batteryBonus, pinBonus;
-int32_t castledBonus, kingMovedPenalty, kingOpenFileOwnPenalty, kingOpenFileEnemyPenalty;
-int32_t kingSafetyWeight, attackedPenalty, hangingPenalty, multipleHangingPenalty;
+constinit thread_local int32_t knightNearPieceBonus, knightOutpostBonus, bishopOutpostBonus, bishopStageBonus;
+constinit thread_local int32_t pawnAdvanceWeight, lonePawnAdvanceWeight, pawnStageBonus, pawnShieldBonus;
+constinit thread_local int32_t kingZoneWeight, doubledPawnPenalty, weakPawnOpenFilePenalty;
+constinit thread_local int32_t blockedCentrePawnPenalty, blockedBackwardPawnPenalty;
+constinit thread_local int32_t rookStageBonus, rookHalfOpenFileBonus, rookOpenFileBonus, batteryBonus, pinBonus;
+constinit thread_local int32_t castledBonus, kingMovedPenalty, kingOpenFileOwnPenalty, kingOpenFileEnemyPenalty;
+constinit thread_local int32_t kingSafetyWeight, attackedPenalty, hangingPenalty, multipleHangingPenalty;
 
 void updateStage() {
   pieceMaterial[WHITE] = material[WHITE] - pawnMaterial[WHITE] - pieceValue[KING];

@@ -3,18 +3,18 @@
 
 #include <cstdint>
 
-extern int32_t pieceMaterial[2];  // material without pawns and king
-extern int32_t stage;  // 0 opening .. 10 bare endgame; -1 forces a recomputation
-extern int32_t lateStage;
+extern constinit thread_local int32_t pieceMaterial[2];  // material without pawns and king
+extern constinit thread_local int32_t stage;  // 0 opening .. 10 bare endgame; -1 forces a recomputation
+extern constinit thread_local int32_t lateStage;
 
 // Stage weights, recomputed when the stage changes.
-extern int32_t knightNearPieceBonus, knightOutpostBonus, bishopOutpostBonus, bishopStageBonus;
-extern int32_t pawnAdvanceWeight, lonePawnAdvanceWeight, pawnStageBonus, pawnShieldBonus;
-extern int32_t kingZoneWeight, doubledPawnPenalty, weakPawnOpenFilePenalty;
-extern int32_t blockedCentrePawnPenalty, blockedBackwardPawnPenalty;
-extern int32_t rookStageBonus, rookHalfOpenFileBonus, rookOpenFileBonus, batteryBonus, pinBonus;
-extern int32_t castledBonus, kingMovedPenalty, kingOpenFileOwnPenalty, kingOpenFileEnemyPenalty;
-extern int32_t kingSafetyWeight, attackedPenalty, hangingPenalty, multipleHangingPenalty;
+extern constinit thread_local int32_t knightNearPieceBonus, knightOutpostBonus, bishopOutpostBonus, bishopStageBonus;
+extern constinit thread_local int32_t pawnAdvanceWeight, lonePawnAdvanceWeight, pawnStageBonus, pawnShieldBonus;
+extern constinit thread_local int32_t kingZoneWeight, doubledPawnPenalty, weakPawnOpenFilePenalty;
+extern constinit thread_local int32_t blockedCentrePawnPenalty, blockedBackwardPawnPenalty;
+extern constinit thread_local int32_t rookStageBonus, rookHalfOpenFileBonus, rookOpenFileBonus, batteryBonus, pinBonus;
+extern constinit thread_local int32_t castledBonus, kingMovedPenalty, kingOpenFileOwnPenalty, kingOpenFileEnemyPenalty;
+extern constinit thread_local int32_t kingSafetyWeight, attackedPenalty, hangingPenalty, multipleHangingPenalty;
 
 // Refreshes pieceMaterial and the stage; the weights only when the stage changes.
 void updateStage();

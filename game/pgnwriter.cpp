@@ -86,10 +86,10 @@ bool isStandardStart(const FirstPosition& first) {
 }
 
 void placeFirstPosition(const FirstPosition& first) {
-  copyOver(pieceAt, first.pieceAt);
-  copyOver(colorAt, first.colorAt);
-  copyOver(movedCount, first.movedCount);
-  copyOver(castled, first.castled);
+  copyOver(positionState.pieceAt, first.pieceAt);
+  copyOver(positionState.colorAt, first.colorAt);
+  copyOver(positionState.movedCount, first.movedCount);
+  copyOver(positionState.castled, first.castled);
   recomputeStatistics();
   epSquare = first.epSquare;
   gameLength = 0;

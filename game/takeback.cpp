@@ -96,7 +96,7 @@ void takeBackMove() {
   lastIrreversible = entry.prevIrreversible;
   --gameLength;
 
-  std::swap(computerSide, opponentSide);
+  std::swap(positionState.computerSide, positionState.opponentSide);
   settings.gameOver = 0;
   iterationDepth = 0;
   bookMissesLeft = 8;

@@ -4,7 +4,7 @@
 
 #include "position/hashing.h"
 
-constinit PositionState positionState{};
+constinit thread_local PositionState positionState{};
 
 void clearRepetitionCounts() { std::memset(repetitionCount, 0, sizeof repetitionCount); }
 

@@ -4,7 +4,11 @@
 // recomputeStatistics and by the code that sets up a position from scratch.
 
 #include <array>
+#include <iterator>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "position/types.h"
 
@@ -42,29 +46,73 @@ struct PositionState {
   GameEntry gameRecord[GAME_RECORD_SIZE];  // entries 1..gameLength in use
 };
 
-extern PositionState positionState;
+// Each searching thread has a record of its own: the program's thread holds the game's
+// position, a helper thread of a parallel search a copy of it.
+extern constinit thread_local PositionState positionState;
 
-inline constexpr auto& pieceAt = positionState.pieceAt;
-inline constexpr auto& colorAt = positionState.colorAt;
-inline constexpr auto& pieceSquares = positionState.pieceSquares;
-inline constexpr auto& pieceCount = positionState.pieceCount;
-inline constexpr auto& pieceSlot = positionState.pieceSlot;
-inline constexpr auto& material = positionState.material;
-inline constexpr auto& pawnMaterial = positionState.pawnMaterial;
-inline constexpr auto& pawnsOnFile = positionState.pawnsOnFile;
-inline constexpr auto& movedCount = positionState.movedCount;
-inline constexpr auto& castled = positionState.castled;
-inline constexpr auto& epSquare = positionState.epSquare;
-inline constexpr auto& colorBits = positionState.colorBits;
-inline constexpr auto& pieceBits = positionState.pieceBits;
+// One part of the searching thread's record, under the name the program uses for it: it
+// reads, writes, indexes and converts like the array or number it stands for, in whichever
+// thread it is used. It takes the size of that part too, so that sizeof and a copy by
+// memcpy see the part itself. A part is not copied by value (auto x = gameLength does not
+// compile: write int32_t x = gameLength).
+template <auto Part>
+struct PositionPart {
+  using Value = std::remove_reference_t<decltype(positionState.*Part)>;
+  constexpr PositionPart() = default;
+  PositionPart(const PositionPart&) = delete;
+  PositionPart& operator=(const PositionPart&) = delete;
+
+  static Value& get() { return positionState.*Part; }
+  operator Value&() const { return get(); }
+  Value* operator&() const { return &get(); }
+  decltype(auto) operator[](std::ptrdiff_t index) const { return get()[index]; }
+  template <class V = Value>
+  auto begin() const -> decltype(std::begin(std::declval<V&>())) { return std::begin(get()); }
+  template <class V = Value>
+  auto end() const -> decltype(std::end(std::declval<V&>())) { return std::end(get()); }
+  template <class V>
+  Value& operator=(V&& value) const { return get() = std::forward<V>(value); }
+  template <class V>
+  Value& operator+=(V&& value) const { return get() += std::forward<V>(value); }
+  template <class V>
+  Value& operator-=(V&& value) const { return get() -= std::forward<V>(value); }
+  template <class V>
+  Value& operator^=(V&& value) const { return get() ^= std::forward<V>(value); }
+  template <class V>
+  Value& operator|=(V&& value) const { return get() |= std::forward<V>(value); }
+  template <class V>
+  Value& operator&=(V&& value) const { return get() &= std::forward<V>(value); }
+  Value& operator++() const { return ++get(); }
+  Value& operator--() const { return --get(); }
+  template <class V = Value>
+  V operator++(int) const { return get()++; }
+  template <class V = Value>
+  V operator--(int) const { return get()--; }
+
+  unsigned char sizeOfPart[sizeof(Value)] = {};
+};
+
+inline constexpr PositionPart<&PositionState::pieceAt> pieceAt{};
+inline constexpr PositionPart<&PositionState::colorAt> colorAt{};
+inline constexpr PositionPart<&PositionState::pieceSquares> pieceSquares{};
+inline constexpr PositionPart<&PositionState::pieceCount> pieceCount{};
+inline constexpr PositionPart<&PositionState::pieceSlot> pieceSlot{};
+inline constexpr PositionPart<&PositionState::material> material{};
+inline constexpr PositionPart<&PositionState::pawnMaterial> pawnMaterial{};
+inline constexpr PositionPart<&PositionState::pawnsOnFile> pawnsOnFile{};
+inline constexpr PositionPart<&PositionState::movedCount> movedCount{};
+inline constexpr PositionPart<&PositionState::castled> castled{};
+inline constexpr PositionPart<&PositionState::epSquare> epSquare{};
+inline constexpr PositionPart<&PositionState::colorBits> colorBits{};
+inline constexpr PositionPart<&PositionState::pieceBits> pieceBits{};
 inline uint64_t occupiedSquares() { return colorBits[WHITE] | colorBits[BLACK]; }
 
-inline constexpr auto& hashKey = positionState.hashKey;
-inline constexpr auto& hashCheck = positionState.hashCheck;
+inline constexpr PositionPart<&PositionState::hashKey> hashKey{};
+inline constexpr PositionPart<&PositionState::hashCheck> hashCheck{};
 
-inline constexpr auto& gameRecord = positionState.gameRecord;
-inline constexpr auto& gameLength = positionState.gameLength;
-inline constexpr auto& lastIrreversible = positionState.lastIrreversible;
+inline constexpr PositionPart<&PositionState::gameRecord> gameRecord{};
+inline constexpr PositionPart<&PositionState::gameLength> gameLength{};
+inline constexpr PositionPart<&PositionState::lastIrreversible> lastIrreversible{};
 
 // The half-moves since the last capture or pawn move. Castling ends the repetition scan
 // (it moves lastIrreversible on) but not this count, which goes on behind it.
@@ -80,18 +128,18 @@ inline int32_t fiftyMoveCount() {
 // fifty-move rule.
 inline bool fiftyMovesBehind() { return fiftyMoveCount() > 99; }
 
-inline constexpr auto& repetitionCount = positionState.repetitionCount;
+inline constexpr PositionPart<&PositionState::repetitionCount> repetitionCount{};
 void clearRepetitionCounts();
 
-inline constexpr auto& lastDestination = positionState.lastDestination;
-inline constexpr auto& positionalDelta = positionState.positionalDelta;
-inline constexpr auto& squareScore = positionState.squareScore;
+inline constexpr PositionPart<&PositionState::lastDestination> lastDestination{};
+inline constexpr PositionPart<&PositionState::positionalDelta> positionalDelta{};
+inline constexpr PositionPart<&PositionState::squareScore> squareScore{};
 
-inline constexpr auto& opponentSide = positionState.opponentSide;
-inline constexpr auto& computerSide = positionState.computerSide;
+inline constexpr PositionPart<&PositionState::opponentSide> opponentSide{};
+inline constexpr PositionPart<&PositionState::computerSide> computerSide{};
 
-inline constexpr auto& moveTree = positionState.moveTree;
-inline constexpr auto& plyStart = positionState.plyStart;
+inline constexpr PositionPart<&PositionState::moveTree> moveTree{};
+inline constexpr PositionPart<&PositionState::plyStart> plyStart{};
 
 constexpr std::array<int32_t, 8> pieceValue = {0, 100, 350, 355, 550, 1100, 1200, 0};
 

@@ -7,7 +7,7 @@
 
 int8_t distance[64][64];
 int8_t taxiDistance[64][64];
-int16_t moveBias[16384];
+constinit thread_local int16_t moveBias[16384];
 uint8_t rayStep[8][64][64];
 uint8_t rayJump[8][64][64];
 SquareSet jumpTargets[8][64];

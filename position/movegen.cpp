@@ -10,13 +10,13 @@
 #include "position/legality.h"
 #include "position/makemove.h"
 
-Move hashMove;
-Move predictedMove;
-Move mateKiller[PLY_TABLE_SIZE];
-Move killer1[PLY_TABLE_SIZE];
-Move killer2[PLY_TABLE_SIZE];
-uint32_t history[32768];
-int32_t generatedMoves;
+constinit thread_local Move hashMove;
+constinit thread_local Move predictedMove;
+constinit thread_local Move mateKiller[PLY_TABLE_SIZE];
+constinit thread_local Move killer1[PLY_TABLE_SIZE];
+constinit thread_local Move killer2[PLY_TABLE_SIZE];
+constinit thread_local uint32_t history[32768];
+constinit thread_local int32_t generatedMoves;
 
 namespace {
 
@@ -389,7 +389,7 @@ void generateLegalMoves(int side, int ply) { generateScored<true>(side, ply); }
 
 // The victims of each slider of the side to move, by square, for generateCaptures: written
 // for the sliders of the current call, read only for them.
-static SquareSet sliderVictims[64];
+static constinit thread_local SquareSet sliderVictims[64];
 
 // Captures and promotions, piece by piece in list order. The pieces that have any are found
 // from the bit sets first: pawns all at once, each knight, king and slider by its targets.

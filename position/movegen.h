@@ -7,13 +7,13 @@
 
 // Move-ordering memory. The search and the transposition table write it; generation reads
 // it for the ordering scores.
-extern Move hashMove;  // stored best move of this position; generation resets it to 0
-extern Move predictedMove;  // move expected best at this node
-extern Move mateKiller[PLY_TABLE_SIZE];
-extern Move killer1[PLY_TABLE_SIZE];
-extern Move killer2[PLY_TABLE_SIZE];
-extern uint32_t history[32768];  // bit set of depths; index code, + 0x4000 for BLACK
-extern int32_t generatedMoves;  // running total of generated moves
+extern constinit thread_local Move hashMove;  // stored best move of this position; generation resets it to 0
+extern constinit thread_local Move predictedMove;  // move expected best at this node
+extern constinit thread_local Move mateKiller[PLY_TABLE_SIZE];
+extern constinit thread_local Move killer1[PLY_TABLE_SIZE];
+extern constinit thread_local Move killer2[PLY_TABLE_SIZE];
+extern constinit thread_local uint32_t history[32768];  // bit set of depths; index code, + 0x4000 for BLACK
+extern constinit thread_local int32_t generatedMoves;  // running total of generated moves
 
 // Each sets plyStart[ply+1] and appends the ply's moves behind the previous plies, adds
 // their number to generatedMoves and sets hashMove to 0. When the tree is full the rest

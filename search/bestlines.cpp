@@ -5,16 +5,16 @@
 #include "position/board.h"
 
 int32_t multiPv = 1;
-int32_t lineInSearch = 1;
-BestLine bestLines[MAX_MULTI_PV];
-int32_t bestLinesFound = 0;
+constinit thread_local int32_t lineInSearch = 1;
+constinit thread_local BestLine bestLines[MAX_MULTI_PV]{};
+constinit thread_local int32_t bestLinesFound = 0;
 
 namespace {
 
 // The root moves whose scores were final when the root search began: the search takes
 // their scores as they stand and finds no line for them.
-Move settledMoves[MOVE_TREE_SIZE];
-int settledCount = 0;
+constinit thread_local Move settledMoves[MOVE_TREE_SIZE];
+constinit thread_local int settledCount = 0;
 
 }  // namespace
 

@@ -12,7 +12,7 @@
 // protocol sets multiPv; lineInSearch (from 1) is the line the root search is finding.
 constexpr int MAX_MULTI_PV = 16;
 extern int32_t multiPv;
-extern int32_t lineInSearch;
+extern constinit thread_local int32_t lineInSearch;
 
 // The best lines of the last iteration as they are reported: bestLines[0] is the principal
 // variation, rootLine, the others (bestLinesFound in all) those of multiPv. A root move
@@ -22,8 +22,8 @@ struct BestLine {
   int32_t score;
   Move moves[ROOT_LINE_SIZE];  // moves[1] on, ended by a 0
 };
-extern BestLine bestLines[MAX_MULTI_PV];
-extern int32_t bestLinesFound;
+extern constinit thread_local BestLine bestLines[MAX_MULTI_PV];
+extern constinit thread_local int32_t bestLinesFound;
 // The line to report for a root search's line (line[1] on): the line itself, or the line
 // its first move was found with when the search left that move alone.
 const Move* shownRootLine(const Move line[]);

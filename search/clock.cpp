@@ -24,8 +24,8 @@ int32_t budgetCeiling = INT32_MAX;
 uint32_t nodeLimit = 0;
 int32_t clocksFromFrontEnd = 0;
 int32_t exactTimePerMove = 0;
-int32_t extensionGranted = 0;
-int32_t backgroundSearch = 0;
+constinit thread_local int32_t extensionGranted = 0;
+constinit thread_local int32_t backgroundSearch = 0;
 
 namespace {
 

@@ -22,10 +22,10 @@ extern int32_t moveTimeCharge;
 extern int32_t ResponseTime, ExtraTime, AddTime, TCcount;
 // 1 when the search's "New Response" rule lent the move another step of the clock inside
 // the iteration (move selection clears it and reads it at the end of the iteration).
-extern int32_t extensionGranted;
+extern constinit thread_local int32_t extensionGranted;
 // 1 while the program thinks on the opponent's time: only input ends that search. Set by
 // the move selection with the budget.
-extern int32_t backgroundSearch;
+extern constinit thread_local int32_t backgroundSearch;
 // The most the move being thought about may take, ResponseTime and ExtraTime together:
 // under a time control the clock less SAFETY_MARGIN, and for an extended move no more
 // than extensionCeiling allows; unbounded otherwise. Set with each budget by the move

@@ -24,7 +24,7 @@ constexpr int16_t LOWEST = INT16_MIN;  // fills the places behind a node's last 
 // orderScore[k]: the ordering score of moveTree[k], kept for the entries after the current
 // step of the node whose move loop runs; the SCAN_STEP spare places take the padding behind
 // the node's last entry.
-alignas(16) int16_t orderScore[MOVE_TREE_SIZE + SCAN_STEP];
+alignas(16) constinit thread_local int16_t orderScore[MOVE_TREE_SIZE + SCAN_STEP];
 
 #if defined(__SSE2__)
 

@@ -18,22 +18,23 @@
 #include "search/posfile.h"
 #include "search/reporter.h"
 #include "search/bestlines.h"
+#include "search/searchstop.h"
 #include "search/ttable.h"
 #include "base/catalogue.h"
 #include "base/settings.h"
 
-uint32_t nodeCount = 0;
-uint32_t nextTimeCheck = 0;
-int32_t plyLimit = 0;
-int32_t rootStage = 0;
-int32_t inNullSearch = 0;
-int32_t onPrincipalPath = 0;
-int32_t deepestPly = 0;
-const char* resultText = nullptr;
+constinit thread_local uint32_t nodeCount = 0;
+constinit thread_local uint32_t nextTimeCheck = 0;
+constinit thread_local int32_t plyLimit = 0;
+constinit thread_local int32_t rootStage = 0;
+constinit thread_local int32_t inNullSearch = 0;
+constinit thread_local int32_t onPrincipalPath = 0;
+constinit thread_local int32_t deepestPly = 0;
+constinit thread_local const char* resultText = nullptr;
 
-int32_t expectedScore[PLY_TABLE_SIZE];
-int32_t recaptureSquare[PLY_TABLE_SIZE];
-int32_t seventhRankPush[PLY_TABLE_SIZE];
+constinit thread_local int32_t expectedScore[PLY_TABLE_SIZE];
+constinit thread_local int32_t recaptureSquare[PLY_TABLE_SIZE];
+constinit thread_local int32_t seventhRankPush[PLY_TABLE_SIZE];
 
 namespace {
 
@@ -236,7 +237,13 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
   if (ply > deepestPly) deepestPly = ply;
 
   // 1. Clock check.
-  if (!inNullSearch && nodeCount > nextTimeCheck) lookAtClock();
+  if (!inNullSearch && nodeCount > nextTimeCheck) {
+    if (helperThread) {
+      nextTimeCheck = nodeCount + HELPER_CHECK_INTERVAL;
+      helperCheck();
+    } else
+      lookAtClock();
+  }
 
   // 2. Evaluate.
   if (ply == 1) positionalDelta = 0;
@@ -323,10 +330,14 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
   if (settings.useHash && ply > 1 && repetitions == 0) {
     int found = probeTable(side, depth, ply, alpha, beta, score);
     const bool fromTable = found == 1;
-    if (found != 1 && positionFile != nullptr && depth > hashdepth && gameLength < MoveLimit)
+    if (found != 1 && !helperThread && positionFile != nullptr && depth > hashdepth && gameLength < MoveLimit)
       found = probeFile(side, depth, ply, alpha, beta, score);
     if (found == 1 && (beta == EXACT_MARKER || alpha > beta)) {
       const int value = beta == EXACT_MARKER ? score : alpha;
+      // The stored move goes into the line and the node's list: it must be a move here. An
+      // entry of another position, or one written by two threads at once, may name any
+      // squares. (Elsewhere the stored move only orders the moves the generator makes.)
+      if (!tableMoveFits(side, predictedMove)) predictedMove = 0;
       line[ply] = predictedMove;
       line[ply + 1] = 0;
       if (fromTable && value == ply + MATED) line[ply] = 0;
@@ -411,7 +422,7 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
     TreeEntry& entry = moveTree[i];
     if (ply == 1) {
       if (entry.score == EXCLUDED_SCORE) continue;
-      searchReporter->rootMoveStarted({searchProgress(), lineMove(entry), i + 1});
+      if (!helperThread) searchReporter->rootMoveStarted({searchProgress(), lineMove(entry), i + 1});
     }
     nextLine[ply + 1] = 0;
 
@@ -433,7 +444,7 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
           value =
               -search(other, ply + 1, d, extensions, -beta, -value, nextLine, childRepetitions, 0);
       }
-      if (settings.searchStopped) {
+      if (*searchStop) {
         // The reply was cut short: its value is no score and must not mark the move, since
         // a search continued from here trusts the moves marked EXACT.
         unmakeMove(side, entry, undo);
@@ -465,7 +476,7 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
       unmakeMove(side, entry, undo);
     }
 
-    if (settings.searchStopped) {
+    if (*searchStop) {
       onPrincipalPath = savedPath;
       return best == NO_SCORE ? expectedScore[ply] : best;
     }
@@ -481,7 +492,7 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
       takeLine(line, nextLine, ply, lineMove(entry));
 
       if (ply == 1) {
-        // The root keeps its best move first.
+        // The root keeps its best move first; a helper keeps it and goes on.
         if (i > firstMove) {
           const TreeEntry moved = moveTree[i];
           std::memmove(&moveTree[firstMove + 1], &moveTree[firstMove],
@@ -489,6 +500,7 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
           moveTree[firstMove] = moved;
           bestIndex = firstMove;
         }
+        if (helperThread) continue;
         checkSearchClock();
         if (iterationDepth > 2) {
           const char marker = best > beta ? '+' : best < alpha ? '-' : '&';
@@ -511,7 +523,7 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
   const TreeEntry& chosen = moveTree[bestIndex];
   const Move m = entryMove(chosen);
   if (settings.useHash && !capturesOnly && repetitions == 0 && best == alpha) {
-    if (storeTable(side, best, depth, ply, alpha, beta, m) && positionFile != nullptr &&
+    if (storeTable(side, best, depth, ply, alpha, beta, m) && !helperThread && positionFile != nullptr &&
         depth > hashdepth && gameLength < MoveLimit)
       storeFile(side, best, depth, ply, alpha, beta, chosen.from, chosen.to);
   }

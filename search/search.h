@@ -8,19 +8,19 @@
 #include "search/scores.h"
 
 // Search-wide state. Move selection resets it at the start of each search.
-extern uint32_t nodeCount;  // moves taken up in any node's move loop
-extern uint32_t nextTimeCheck;  // clock is consulted when nodeCount exceeds it
-extern int32_t plyLimit;
-extern int32_t rootStage;
-extern int32_t inNullSearch;
-extern int32_t onPrincipalPath;
-extern int32_t deepestPly;  // the highest ply a node reached; move selection resets it
-extern const char* resultText;  // how the game ended, a catalogue text; nullptr when none
+extern constinit thread_local uint32_t nodeCount;  // moves taken up in any node's move loop
+extern constinit thread_local uint32_t nextTimeCheck;  // clock is consulted when nodeCount exceeds it
+extern constinit thread_local int32_t plyLimit;
+extern constinit thread_local int32_t rootStage;
+extern constinit thread_local int32_t inNullSearch;
+extern constinit thread_local int32_t onPrincipalPath;
+extern constinit thread_local int32_t deepestPly;  // the highest ply a node reached; move selection resets it
+extern constinit thread_local const char* resultText;  // how the game ended, a catalogue text; nullptr when none
 
 // Per-ply records, indexed by ply.
-extern int32_t expectedScore[PLY_TABLE_SIZE];
-extern int32_t recaptureSquare[PLY_TABLE_SIZE];  // 1 + destination of a capture, else 0
-extern int32_t seventhRankPush[PLY_TABLE_SIZE];  // PAWN_ADVANCE flag of the move
+extern constinit thread_local int32_t expectedScore[PLY_TABLE_SIZE];
+extern constinit thread_local int32_t recaptureSquare[PLY_TABLE_SIZE];  // 1 + destination of a capture, else 0
+extern constinit thread_local int32_t seventhRankPush[PLY_TABLE_SIZE];  // PAWN_ADVANCE flag of the move
 // iterationDepth, and the check records the evaluation writes for each ply, are declared
 // with the evaluation (eval/evaluate.h), which reads and writes them.
 

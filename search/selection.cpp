@@ -17,20 +17,21 @@
 #include "search/posfile.h"
 #include "search/reporter.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "search/ttable.h"
 #include "base/catalogue.h"
 #include "position/notation.h"
 #include "base/settings.h"
 
-int32_t rootScore = 0;
-int32_t expectedRootScore = 0;
-int32_t previousRootScore = 0;
-int32_t rootAlpha = 0, rootBeta = 0;
-int32_t windowSlack = 0;
-int32_t rootRepetitions = 0;
-Move rootLine[ROOT_LINE_SIZE];
+constinit thread_local int32_t rootScore = 0;
+constinit thread_local int32_t expectedRootScore = 0;
+constinit thread_local int32_t previousRootScore = 0;
+constinit thread_local int32_t rootAlpha = 0, rootBeta = 0;
+constinit thread_local int32_t windowSlack = 0;
+constinit thread_local int32_t rootRepetitions = 0;
+constinit thread_local Move rootLine[ROOT_LINE_SIZE];
 int32_t bookHit = 0;
-int32_t failLowCount = 0, failHighCount = 0;
+constinit thread_local int32_t failLowCount = 0, failHighCount = 0;
 Move predictedReply = 0x0C14;  // e2e3
 Resignation resignation;
 BookProbe bookProbe = nullptr;
@@ -361,6 +362,7 @@ void resetSearchStatistics() {
 
 void thinkAt(int side, int mode) {
   if (iterationDepth <= 0) startFreshSearch(side, mode);
+  const HelperSearch helpers(side, expectedRootScore);
   while (!settings.searchStopped) iterate(side);
 }
 

@@ -7,15 +7,15 @@
 #include "search/bestlines.h"
 #include "search/line.h"
 
-extern int32_t rootScore;
-extern int32_t expectedRootScore;
-extern int32_t previousRootScore;
-extern int32_t rootAlpha, rootBeta;
-extern int32_t windowSlack;
-extern int32_t rootRepetitions;
-extern Move rootLine[ROOT_LINE_SIZE];
+extern constinit thread_local int32_t rootScore;
+extern constinit thread_local int32_t expectedRootScore;
+extern constinit thread_local int32_t previousRootScore;
+extern constinit thread_local int32_t rootAlpha, rootBeta;
+extern constinit thread_local int32_t windowSlack;
+extern constinit thread_local int32_t rootRepetitions;
+extern constinit thread_local Move rootLine[ROOT_LINE_SIZE];
 extern int32_t bookHit;
-extern int32_t failLowCount, failHighCount;
+extern constinit thread_local int32_t failLowCount, failHighCount;
 extern Move predictedReply;  // the reply expected to the move chosen, 0 = none
 // A depth limit of 1 searches one ply when set (UCI's go depth 1); otherwise a fresh search
 // starts at depth 2, the legal-move scores standing for depth 1.

@@ -9,17 +9,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "position/bitboards.h"
 #include "position/board.h"
 #include "position/movegen.h"
 #include "base/memory.h"
 #include "base/settings.h"
 
-TableEntry* transpositionTable[2] = {nullptr, nullptr};
+TableSlot* transpositionTable[2] = {nullptr, nullptr};
 
-uint16_t ageNow = 0;
-int32_t ageCountdown = 0, agePeriod = 0;
+constinit thread_local uint16_t ageNow = 0;
+constinit thread_local int32_t ageCountdown = 0;
+int32_t agePeriod = 0;
 int32_t ageBonus[AGE_BONUS_SIZE];
-int32_t tableHits = 0, tableStores = 0, tableCollisions = 0;
+constinit thread_local int32_t tableHits = 0, tableStores = 0, tableCollisions = 0;
 
 namespace {
 
@@ -44,7 +46,7 @@ int chainLength = 0;
 
 uint64_t (*memoryProbe)() = memoryAvailable;
 
-inline TableEntry* chainStart(int side) {
+inline TableSlot* chainStart(int side) {
   return transpositionTable[side & 1] + fastRemainder(hashKey, tableMagic, tableSize);
 }
 
@@ -64,7 +66,7 @@ inline int16_t toNode(int score, int ply) {
 }
 
 void releaseTables() {
-  for (TableEntry*& table : transpositionTable) {
+  for (TableSlot*& table : transpositionTable) {
     std::free(table);
     table = nullptr;
   }
@@ -84,13 +86,13 @@ uint64_t largestAffordable() {
 // either cannot be had.
 bool obtainTables(uint32_t size) {
   tableSize = size;
-  for (TableEntry*& table : transpositionTable) {
-    table = static_cast<TableEntry*>(std::malloc(tableEntries() * sizeof(TableEntry)));
+  for (TableSlot*& table : transpositionTable) {
+    table = static_cast<TableSlot*>(std::malloc(tableEntries() * sizeof(TableSlot)));
     if (table == nullptr) {
       releaseTables();
       return false;
     }
-    std::memset(table, 0, tableEntries() * sizeof(TableEntry));
+    std::memset(static_cast<void*>(table), 0, tableEntries() * sizeof(TableSlot));
   }
   tableMagic = remainderMagic(tableSize);
   return true;
@@ -118,7 +120,7 @@ TableAllocation allocateTable() {
 }
 
 uint64_t tableMemory() {
-  return transpositionTable[WHITE] == nullptr ? 0 : 2 * tableEntries() * sizeof(TableEntry);
+  return transpositionTable[WHITE] == nullptr ? 0 : 2 * tableEntries() * sizeof(TableSlot);
 }
 
 void setMemoryProbe(uint64_t (*probe)()) { memoryProbe = probe != nullptr ? probe : memoryAvailable; }
@@ -130,34 +132,38 @@ void clearTable(int mode) {
   }
   ageCountdown = agePeriod;
   ageNow = static_cast<uint16_t>(ttableAgeStep + 1);
-  for (TableEntry* table : transpositionTable)
-    if (table != nullptr) std::memset(table, 0, tableEntries() * sizeof(TableEntry));
+  for (TableSlot* table : transpositionTable)
+    if (table != nullptr) std::memset(static_cast<void*>(table), 0, tableEntries() * sizeof(TableSlot));
 }
 
 int probeTable(int side, int depth, int ply, int& alpha, int& beta, int& score) {
   if (transpositionTable[side & 1] == nullptr) return 0;
   // Most probes miss: every slot of the chain is compared, without a branch per slot, and
   // the first match is taken.
-  TableEntry* slot = chainStart(side);
+  TableSlot* const chain = chainStart(side);
   const uint32_t check = hashCheck;
   unsigned matches = 0;
-  for (int k = 0; k < MAX_PROBE_LIMIT; ++k) matches |= static_cast<unsigned>(slot[k].check == check) << k;
+  for (int k = 0; k < MAX_PROBE_LIMIT; ++k) matches |= static_cast<unsigned>(chain[k].check() == check) << k;
   matches &= (1u << chainLength) - 1;
   if (matches == 0) return 0;
-  slot += __builtin_ctz(matches);
+  TableSlot& slot = chain[__builtin_ctz(matches)];
+  TableEntry entry = slot.read();
+  // Another thread may have written the slot since the comparison.
+  if (entry.check != check) return 0;
 
   // Even too shallow an entry names the move to try first.
-  slot->stamp = stampFor(slot->depth);
-  hashMove = predictedMove = slot->move;
-  const int stored = slot->score;
+  entry.stamp = stampFor(entry.depth);
+  slot.write(entry);
+  hashMove = predictedMove = entry.move;
+  const int stored = entry.score;
   // A mate stays a mate at any depth.
-  if (slot->depth < depth && stored <= MATE_SCORE_LIMIT && stored >= -MATE_SCORE_LIMIT) return 0;
+  if (entry.depth < depth && stored <= MATE_SCORE_LIMIT && stored >= -MATE_SCORE_LIMIT) return 0;
   ++tableHits;
   const int value = fromNode(stored, ply);
-  if (slot->flags == TABLE_EXACT) {
+  if (entry.flags == TABLE_EXACT) {
     score = value;
     beta = EXACT_MARKER;
-  } else if (slot->flags == TABLE_LOWER_BOUND) {
+  } else if (entry.flags == TABLE_LOWER_BOUND) {
     // A bound on a mate is counted from the node too: raw, it would claim a mate nearer or
     // farther than the one found wherever the position transposes to another ply.
     if (value > alpha) alpha = value;
@@ -168,25 +174,31 @@ int probeTable(int side, int depth, int ply, int& alpha, int& beta, int& score) 
 int storeTable(int side, int score, int depth, int ply, int alpha, int beta, Move move) {
   (void)alpha;
   if (transpositionTable[side & 1] == nullptr) return 0;
-  TableEntry* const first = chainStart(side);
+  TableSlot* const first = chainStart(side);
 
   // The victim is the oldest slot of the chain, unless the position already has one.
-  TableEntry* target = nullptr;
-  TableEntry* victim = first;
-  uint16_t victimAge = static_cast<uint16_t>(ageNow - first->stamp);
+  TableSlot* target = nullptr;
+  TableEntry held{};
+  TableSlot* victim = first;
+  TableEntry victimEntry = first->read();
+  uint16_t victimAge = static_cast<uint16_t>(ageNow - victimEntry.stamp);
   for (int k = 0; k < chainLength; ++k) {
-    TableEntry* slot = first + k;
-    if (slot->check == hashCheck) {
+    TableSlot* slot = first + k;
+    const TableEntry entry = slot->read();
+    if (entry.check == hashCheck) {
       target = slot;
+      held = entry;
       break;
     }
-    if (k > 0 && static_cast<int>(ageNow) - static_cast<int>(slot->stamp) > victimAge) {
+    if (k > 0 && static_cast<int>(ageNow) - static_cast<int>(entry.stamp) > victimAge) {
       victim = slot;
-      victimAge = static_cast<uint16_t>(ageNow - slot->stamp);
+      victimEntry = entry;
+      victimAge = static_cast<uint16_t>(ageNow - entry.stamp);
     }
   }
   if (target == nullptr) {
     target = victim;
+    held = victimEntry;
     ++tableCollisions;
     if (--ageCountdown <= 0) {
       ageCountdown = agePeriod;
@@ -194,19 +206,21 @@ int storeTable(int side, int score, int depth, int ply, int alpha, int beta, Mov
     }
   }
   // A deeper result is worth more than a fresh one.
-  if (target->depth > depth) return 0;
+  if (held.depth > depth) return 0;
 
-  target->stamp = stampFor(depth);
-  target->check = hashCheck;
-  target->move = static_cast<uint16_t>(move);
-  target->depth = depthByte(depth);
+  TableEntry fresh;
+  fresh.stamp = stampFor(depth);
+  fresh.check = hashCheck;
+  fresh.move = static_cast<uint16_t>(move);
+  fresh.depth = depthByte(depth);
   if (score > beta) {
-    target->flags = TABLE_LOWER_BOUND;
-    target->score = toNode(beta + 1, ply);
+    fresh.flags = TABLE_LOWER_BOUND;
+    fresh.score = toNode(beta + 1, ply);
   } else {
-    target->flags = TABLE_EXACT;
-    target->score = toNode(score, ply);
+    fresh.flags = TABLE_EXACT;
+    fresh.score = toNode(score, ply);
   }
+  target->write(fresh);
   ++tableStores;
   return 1;
 }
@@ -215,10 +229,38 @@ int tableFullPermille() {
   constexpr uint32_t SAMPLE = 1000;
   const uint32_t sampled = ttableSize < SAMPLE ? ttableSize : SAMPLE;
   uint32_t used = 0, looked = 0;
-  for (const TableEntry* table : transpositionTable) {
+  for (const TableSlot* table : transpositionTable) {
     if (table == nullptr) continue;
-    for (uint32_t k = 0; k < sampled; ++k) used += table[k].check != 0 ? 1 : 0;
+    for (uint32_t k = 0; k < sampled; ++k) used += table[k].check() != 0 ? 1 : 0;
     looked += sampled;
   }
   return looked == 0 ? 0 : static_cast<int>(used * 1000 / looked);
+}
+
+bool tableMoveFits(int side, Move move) {
+  if ((move & ~Move{0x3f3f}) != 0) return false;
+  const int from = moveFrom(move), to = moveTo(move);
+  if (from == to || colorAt[from] != side || colorAt[to] == side) return false;
+  const int piece = pieceAt[from];
+  const int forward = side == WHITE ? 8 : -8;
+  switch (piece) {
+    case PAWN:
+      if (to == from + forward) return colorAt[to] == NEUTRAL;
+      if (to == from + 2 * forward)
+        return (from >> 3) == (side == WHITE ? 1 : 6) && colorAt[from + forward] == NEUTRAL &&
+               colorAt[to] == NEUTRAL;
+      return (jumpTargets[moveType[side][PAWN]][from] & squareBit(to)) != 0 &&
+             (colorAt[to] != NEUTRAL || to == epSquare);
+    case KING:
+      // Castling: two squares along the home rank, the rest the move maker's test.
+      if (from == kingHome[side] && (to == from + 2 || to == from - 2)) return true;
+      return (jumpTargets[moveType[side][KING]][from] & squareBit(to)) != 0;
+    case KNIGHT:
+    case BISHOP:
+    case ROOK:
+    case QUEEN:
+      return (attacksOf(piece, side, from) & squareBit(to)) != 0;
+    default:
+      return false;
+  }
 }

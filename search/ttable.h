@@ -1,10 +1,12 @@
 #pragma once
 // The transposition table: one table per side to move, indexed by hashKey.
 
+#include <atomic>
 #include <cstdint>
 
 #include "position/types.h"
 
+// One entry as the probe and the store see it.
 struct TableEntry {
   uint32_t check;  // hashCheck; 0 in an empty slot
   uint8_t flags;  // 1 exact, 2 lower bound
@@ -14,6 +16,40 @@ struct TableEntry {
   uint16_t stamp;  // ageNow - ageBonus[depth] at the last store or hit
 };
 
+// One entry as the table keeps it: three 32-bit words that threads searching at once read
+// and write without a lock. The first word holds the check word exclusive-ored with the
+// bounds word, so that an entry whose check and bounds come from two different stores (one
+// thread writing while another reads or writes) shows a wrong check word and is taken for
+// another position's. The move word is not covered: a move taken from the table is tested
+// against the position anyway (tableMoveFits), and the stamp only orders replacement. An
+// empty slot is all zeros, check word 0.
+struct TableSlot {
+  std::atomic<uint32_t> lock;  // check ^ bounds
+  std::atomic<uint32_t> bounds;  // flags, depth << 8, score << 16
+  std::atomic<uint32_t> moveStamp;  // move, stamp << 16
+
+  TableEntry read() const {
+    const uint32_t b = bounds.load(std::memory_order_relaxed);
+    const uint32_t m = moveStamp.load(std::memory_order_relaxed);
+    const uint32_t l = lock.load(std::memory_order_relaxed);
+    return TableEntry{l ^ b, static_cast<uint8_t>(b), static_cast<uint8_t>(b >> 8),
+                      static_cast<int16_t>(b >> 16), static_cast<uint16_t>(m),
+                      static_cast<uint16_t>(m >> 16)};
+  }
+  void write(const TableEntry& e) {
+    const uint32_t b = e.flags | uint32_t{e.depth} << 8 | uint32_t{static_cast<uint16_t>(e.score)} << 16;
+    const uint32_t m = e.move | uint32_t{e.stamp} << 16;
+    bounds.store(b, std::memory_order_relaxed);
+    moveStamp.store(m, std::memory_order_relaxed);
+    lock.store(e.check ^ b, std::memory_order_relaxed);
+  }
+  // The check word alone, for the comparison of a probe.
+  uint32_t check() const {
+    return lock.load(std::memory_order_relaxed) ^ bounds.load(std::memory_order_relaxed);
+  }
+};
+static_assert(sizeof(TableSlot) == sizeof(TableEntry), "a slot keeps an entry in 12 bytes");
+
 constexpr uint8_t TABLE_EXACT = 1;
 constexpr uint8_t TABLE_LOWER_BOUND = 2;
 constexpr int AGE_BONUS_SIZE = 36;  // depths 0..35; deeper results share the last entry
@@ -22,12 +58,13 @@ constexpr int EXACT_MARKER = -20000;  // written into beta by a probe that found
 // The two tables, [WHITE] and [BLACK] to move: ttableSize + TABLE_SPARE_ENTRIES entries
 // each, nullptr before allocateTable (and when no memory could be had). Written only by the
 // functions below.
-extern TableEntry* transpositionTable[2];
+extern TableSlot* transpositionTable[2];
 
-extern uint16_t ageNow;
-extern int32_t ageCountdown, agePeriod;
+extern constinit thread_local uint16_t ageNow;
+extern constinit thread_local int32_t ageCountdown;
+extern int32_t agePeriod;
 extern int32_t ageBonus[AGE_BONUS_SIZE];
-extern int32_t tableHits, tableStores, tableCollisions;
+extern constinit thread_local int32_t tableHits, tableStores, tableCollisions;
 
 // value mod divisor (divisor > 0) by two multiplications instead of a division, with
 // magic = 2^64 / divisor rounded up (remainderMagic); exact for every 32-bit value.
@@ -96,6 +133,12 @@ void setMemoryProbe(uint64_t (*probe)());
 
 void clearTable(int mode);  // 0: empty both tables; otherwise age them
 int probeTable(int side, int depth, int ply, int& alpha, int& beta, int& score);
+// True when move (a table's 16-bit move code) can be a move of side in the current position:
+// one of side's pieces on its origin, none on its destination, and a way there for the
+// piece (castling and promotion as the generator makes them). A move from the table is
+// taken only then: an entry of another position under the same check word, or one torn by
+// two threads, names any squares at all.
+bool tableMoveFits(int side, Move move);
 int storeTable(int side, int score, int depth, int ply, int alpha, int beta, Move move);
 
 // How full the tables are, per mille: the share of used slots among the first thousand of

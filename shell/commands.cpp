@@ -23,6 +23,7 @@
 #include "search/clock.h"
 #include "search/search.h"
 #include "search/selection.h"
+#include "search/threads.h"
 #include "search/ttable.h"
 #include "base/catalogue.h"
 #include "shell/editor.h"
@@ -91,7 +92,7 @@ void printFeatures() {
                               "time=1", "draw=0", "sigint=1", "sigterm=1", "analyze=0"})
     std::printf("feature %s\n", feature);
   std::printf("feature myname=\"%s %s.%s\"\n", "Velmarch", VERSION_STRING, PATCH_LEVEL);
-  for (const char* feature : {"name=0", "pause=0", "memory=1", "done=1"})
+  for (const char* feature : {"name=0", "pause=0", "memory=1", "smp=1", "done=1"})
     std::printf("feature %s\n", feature);
 }
 
@@ -108,6 +109,19 @@ void setTableMegabytes(const char* rest) {
     return;
   }
   resizeTable(tableEntriesForMegabytes(megabytes), TableNotice::Plain);
+}
+
+// cores N: the threads of the next searches; a count out of range changes nothing.
+void setCores(const char* rest) {
+  while (*rest == ' ' || *rest == '\t') ++rest;
+  char* end = nullptr;
+  const long count = std::strtol(rest, &end, 10);
+  while (*end == ' ' || *end == '\t' || *end == '\r') ++end;
+  if (end == rest || *end != '\0' || count < MIN_SEARCH_THREADS || count > MAX_SEARCH_THREADS) {
+    printMessage(382, MIN_SEARCH_THREADS, MAX_SEARCH_THREADS, rest);
+    return;
+  }
+  setSearchThreads(static_cast<int>(count));
 }
 
 Outcome stay() { return Outcome::Stay; }
@@ -244,6 +258,7 @@ const Command commands[] = {
     {145, nullptr, [](const CommandLine&) { toggle(settings.computerSwitch); return stay(); }},
     {193, nullptr, [](const CommandLine&) { toggle(settings.questionSwitch); return stay(); }},
     {243, nullptr, [](const CommandLine& c) { setTableMegabytes(c.rest); return stay(); }},
+    {381, nullptr, [](const CommandLine& c) { setCores(c.rest); return stay(); }},
 };
 
 Outcome runCommand(const char* word, const CommandLine& line) {

@@ -15,6 +15,7 @@
 #include "position/board.h"
 #include "position/notation.h"
 #include "search/clock.h"
+#include "search/threads.h"
 #include "search/selection.h"
 #include "game/turn.h"
 #include "shell/signals.h"
@@ -133,6 +134,7 @@ void printStatus() {
   printMessage(99, stateWord(randomMode != 0, 93), stateWord(settings.noPonder, 93));
   printMessage(36, stateWord(settings.statusSwitch, 93), stateWord(settings.useHash, 93));
   printTableSize();
+  printMessage(380, searchThreads());
   const char* clockWord = stateWord(timeControlActive, 93);
   if (settings.suddenDeath)
     printMessage(230, clockWord, timeLeft[WHITE] / 100, currentIncrement / 100,

@@ -13,7 +13,7 @@ void runMainLoop() {
   for (;;) {
     opponentTimeSlot = (opponentTimeSlot + 1) % 4;
     if (settings.computerPlaysBoth && !settings.gameOver) {
-      if (opponentSide != sideOnMove()) std::swap(computerSide, opponentSide);
+      if (opponentSide != sideOnMove()) std::swap(positionState.computerSide, positionState.opponentSide);
       chooseMove(opponentSide, CHOOSE_PLAY);
     } else {
       readCommands();

@@ -19,6 +19,7 @@
 #include "search/reporter.h"
 #include "search/search.h"
 #include "search/selection.h"
+#include "search/threads.h"
 #include "search/ttable.h"
 #include "base/catalogue.h"
 #include "shell/commands.h"
@@ -107,7 +108,7 @@ void openBookAndTable() {
 }
 
 // The usage text: every option, the two protocols and where the files are found.
-constexpr int USAGE_MESSAGES[] = {295, 296, 297, 298, 299, 307, 308, 309};
+constexpr int USAGE_MESSAGES[] = {295, 296, 297, 298, 299, 383, 307, 308, 309};
 
 void printUsage(FILE* stream) {
   for (const int k : USAGE_MESSAGES) std::fputs(message(k), stream);
@@ -148,7 +149,7 @@ StartAction readOptions(int argc, char** argv, int first, StartOptions& options,
       default:
         break;
     }
-    if (std::strchr("ABHMPSTbclrs", letter) == nullptr || letter == '\0')
+    if (std::strchr("ABHMPSTbcjlrs", letter) == nullptr || letter == '\0')
       return act(StartAction::RefuseOption);
     // Value options: without a value, option processing ends; -c without its count would
     // start a game nobody asked for, so it is refused.
@@ -186,6 +187,12 @@ StartAction readOptions(int argc, char** argv, int first, StartOptions& options,
         break;
       }
       case 'b': textBookName = value; break;
+      case 'j': {
+        const long long count = leadingNumber(value);
+        if (count < MIN_SEARCH_THREADS || count > MAX_SEARCH_THREADS) return act(StartAction::RefuseOption);
+        setSearchThreads(static_cast<int>(count));
+        break;
+      }
       case 'c': {
         const long long n = leadingNumber(value);
         request.positionRecords = n < 0 ? 1 : n < 24 ? int64_t{1} << n : n;

@@ -29,6 +29,7 @@
 #include "search/reporter.h"
 #include "search/search.h"
 #include "search/selection.h"
+#include "search/threads.h"
 #include "search/ttable.h"
 #include "base/input.h"
 #include "shell/consolereporter.h"
@@ -212,6 +213,8 @@ void handshake() {
   std::printf("option name Hash type spin default %u min %u max %u\n", DEFAULT_TABLE_MEGABYTES,
               MIN_TABLE_MEGABYTES, MAX_TABLE_MEGABYTES);
   std::fputs("option name Clear Hash type button\n", stdout);
+  std::printf("option name Threads type spin default 1 min %d max %d\n", MIN_SEARCH_THREADS,
+              MAX_SEARCH_THREADS);
   std::fputs("option name Ponder type check default false\n", stdout);
   std::fputs("option name OwnBook type check default true\n", stdout);
   std::printf("option name Contempt type spin default 0 min %d max %d\n", -MAX_CONTEMPT,
@@ -254,6 +257,9 @@ void setOption(const std::vector<std::string>& words) {
                  " MB)");
     else
       resizeTable(tableEntriesForMegabytes(megabytes), TableNotice::Uci);
+  } else if (key == "threads" && readNumber(value, INT32_MIN, INT32_MAX, number) &&
+             number >= MIN_SEARCH_THREADS && number <= MAX_SEARCH_THREADS) {
+    setSearchThreads(static_cast<int>(number));
   } else if (key == "clear hash") {
     clearTable(0);
   } else if (key == "ponder" && readSwitch(value, flag)) {

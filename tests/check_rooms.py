@@ -37,46 +37,47 @@ ALLOWED_WRITERS = [
     ("BAwindow BBwindow WAwindow WBwindow binaryBookName bookMaxPlies bookSize colorName "
      "computerTimeSlot hashdepth opponentTimeSlot startTime textBookName ttableAgeStep",
      "start-up and the new game: the options and the values a new game resets",
-     "game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp"),
+     "game/newgame.cpp shell/startup.cpp shell/mainloop.cpp"),
     ("bookMissesLeft",
      "a new game, a loaded or edited position and the book itself reset or count down the "
      "book's misses",
-     "book/compiler.cpp book/lookup.cpp shell/commands.cpp game/takeback.cpp shell/editor.cpp game/snapshot.cpp "
-     "game/gamefile.cpp game/pgn.cpp game/pgnreader.cpp game/pgnwriter.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp shell/uci.cpp"),
+     "book/compiler.cpp book/lookup.cpp shell/commands.cpp game/takeback.cpp "
+     "shell/editor.cpp game/gamefile.cpp game/pgnreader.cpp game/newgame.cpp shell/uci.cpp"),
     ("computerMoveNumber",
      "the move numbers: the main loop counts them, the status print reads them back",
-     "shell/console.cpp shell/consolereporter.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp"),
+     "shell/consolereporter.cpp game/newgame.cpp shell/startup.cpp"),
     ("computerMoveTimes",
      "the program's move times: move selection records each search",
      "search/selection.cpp"),
     ("contempt",
      "options: start-up and the UCI option set the draw score",
-     "game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp shell/uci.cpp"),
+     "game/newgame.cpp shell/uci.cpp"),
     ("depth",
      "the depth limit: the depth command, its prompt, start-up and UCI go set it",
-     "shell/commands.cpp game/takeback.cpp shell/console.cpp shell/consolereporter.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp shell/uci.cpp"),
+     "shell/commands.cpp shell/console.cpp game/newgame.cpp shell/uci.cpp"),
     ("opponentMoveTimes",
      "the user's move times: the clock books each user move",
-     "search/clock.cpp shell/timecontrol.cpp"),
+     "search/clock.cpp"),
     ("randomMode",
      "options: the random command, start-up and the UCI option set it",
-     "shell/commands.cpp game/takeback.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp shell/uci.cpp"),
+     "shell/commands.cpp game/newgame.cpp shell/uci.cpp"),
     ("settings",
      "the settings record: each command that changes a setting, the search's stop flags",
-     "search/clock.cpp shell/timecontrol.cpp search/search.cpp search/selection.cpp shell/commands.cpp game/takeback.cpp "
-     "shell/editor.cpp game/snapshot.cpp game/gamefile.cpp game/pgn.cpp game/pgnreader.cpp game/pgnwriter.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp shell/uci.cpp"),
+     "search/clock.cpp search/search.cpp search/selection.cpp shell/commands.cpp "
+     "game/takeback.cpp shell/editor.cpp game/gamefile.cpp game/pgnreader.cpp "
+     "game/newgame.cpp shell/startup.cpp shell/signals.cpp shell/uci.cpp"),
     ("ttableProbeLimit",
      "the table's sizes: start-up and the table itself set them",
-     "search/ttable.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp"),
+     "search/ttable.cpp shell/startup.cpp"),
     ("ttableSize",
      "the table's sizes: start-up, the table command and the table itself set them",
-     "search/ttable.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp shell/tablesize.cpp"),
+     "search/ttable.cpp shell/startup.cpp shell/tablesize.cpp"),
     ("userMoveNumber",
      "the move numbers: a new game and each user move count them",
-     "shell/commands.cpp game/takeback.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp"),
+     "shell/commands.cpp game/newgame.cpp shell/startup.cpp"),
     ("xwndw",
      "the aspiration window: its command, a loaded game and start-up set it",
-     "shell/commands.cpp game/takeback.cpp game/gamefile.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp"),
+     "shell/commands.cpp game/gamefile.cpp game/newgame.cpp"),
     # owned by book/binarybook.cpp
     ("bookBytes bookFile bookSlots bookUsed",
      "the open book's header values: the merge counts records, opening the book sets them",
@@ -84,66 +85,67 @@ ALLOWED_WRITERS = [
     # owned by book/compiler.cpp
     ("stopOnDamagedBook",
      "start-up: the book-check option",
-     "game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp"),
+     "shell/startup.cpp"),
     # owned by eval/evaluate.cpp
     ("evalCount",
      "the statistics: move selection clears the evaluation count",
      "search/selection.cpp"),
     ("iterationDepth",
      "the iteration depth: move selection and every new or changed game reset it",
-     "search/selection.cpp shell/commands.cpp game/takeback.cpp shell/editor.cpp game/snapshot.cpp game/gamefile.cpp "
-     "game/pgn.cpp game/pgnreader.cpp game/pgnwriter.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp shell/uci.cpp"),
+     "search/selection.cpp shell/commands.cpp game/takeback.cpp shell/editor.cpp "
+     "game/gamefile.cpp game/pgnreader.cpp game/newgame.cpp shell/uci.cpp"),
     ("positionalScore",
      "a new game sets the positional score's sentinel",
-     "game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp"),
+     "game/newgame.cpp"),
     # owned by eval/pieces.cpp
     ("centrePawnBonus rammedPawnPenalty",
      "a new game sets the pawn terms back",
-     "game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp"),
+     "game/newgame.cpp"),
     ("enPrise",
      "the driver clears the scorers' hanging tally before each full evaluation",
      "eval/evaluate.cpp"),
     # owned by eval/stage.cpp
     ("lateStage",
      "a new game forgets the stage",
-     "game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp"),
+     "game/newgame.cpp"),
     ("stage",
      "the stage: the driver and move selection force a recomputation, a new game forgets it",
-     "eval/evaluate.cpp search/selection.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp"),
+     "eval/evaluate.cpp search/selection.cpp game/newgame.cpp"),
     # owned by position/board.cpp
     ("castled",
      "the board's writers: the move maker, the position readers, the book's board reset, the "
      "game files",
      "book/textbook.cpp position/fen.cpp position/makemove.cpp game/gamefile.cpp "
-     "game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp"),
+     "game/newgame.cpp"),
     ("colorAt pieceAt",
      "the board's writers: the move maker, the position readers, the legality tests, the "
      "book's board reset, the editor, undo and the game files",
      "book/textbook.cpp position/fen.cpp position/legality.cpp position/makemove.cpp "
-     "shell/commands.cpp game/takeback.cpp shell/editor.cpp game/snapshot.cpp game/gamefile.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp"),
+     "shell/editor.cpp game/gamefile.cpp game/newgame.cpp"),
     ("colorBits material pawnMaterial pawnsOnFile pieceBits pieceCount repetitionCount",
      "the incremental sums: the move maker",
      "position/makemove.cpp"),
     ("computerSide opponentSide",
      "the two sides: the book's merge, the game commands, the game files, start-up and UCI",
-     "book/compiler.cpp book/textbook.cpp shell/commands.cpp game/takeback.cpp game/gamefile.cpp "
-     "game/pgn.cpp game/pgnreader.cpp game/pgnwriter.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp shell/uci.cpp"),
+     "book/compiler.cpp book/textbook.cpp shell/commands.cpp game/gamefile.cpp "
+     "game/pgnreader.cpp game/newgame.cpp shell/uci.cpp"),
     ("epSquare",
      "the en passant square: the move maker, the position readers, the search's null move, "
      "undo and the game files",
-     "position/fen.cpp position/makemove.cpp search/search.cpp shell/commands.cpp game/takeback.cpp "
-     "game/gamefile.cpp game/pgn.cpp game/pgnreader.cpp game/pgnwriter.cpp"),
+     "position/fen.cpp position/makemove.cpp search/search.cpp shell/commands.cpp "
+     "game/takeback.cpp game/gamefile.cpp game/pgnreader.cpp game/pgnwriter.cpp"),
     ("gameLength",
      "the game record's writers: the move maker, the position readers, the book's merge, the "
      "search's null move, the game commands and files",
      "book/textbook.cpp position/fen.cpp position/makemove.cpp search/search.cpp "
-     "shell/commands.cpp game/takeback.cpp shell/editor.cpp game/snapshot.cpp game/gamefile.cpp game/pgn.cpp game/pgnreader.cpp game/pgnwriter.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp"),
+     "game/takeback.cpp shell/editor.cpp game/gamefile.cpp game/pgnwriter.cpp "
+     "game/newgame.cpp"),
     ("gameRecord",
      "the game record's entries: the clock books times, the game files fill them",
-     "search/clock.cpp shell/timecontrol.cpp game/gamefile.cpp"),
+     "search/clock.cpp game/gamefile.cpp"),
     ("hashCheck hashKey",
      "the hash words: the move maker, the position readers, undo",
-     "position/fen.cpp position/makemove.cpp shell/commands.cpp game/takeback.cpp"),
+     "position/fen.cpp position/makemove.cpp game/takeback.cpp"),
     ("lastDestination positionalDelta",
      "the last move's traces: the move maker, the legality tests, the search and move "
      "selection",
@@ -151,8 +153,9 @@ ALLOWED_WRITERS = [
     ("lastIrreversible",
      "the game record's writers: the move maker, the position readers, the book's merge, the "
      "game commands and files",
-     "book/textbook.cpp position/fen.cpp position/makemove.cpp shell/commands.cpp game/takeback.cpp "
-     "shell/editor.cpp game/snapshot.cpp game/gamefile.cpp game/pgn.cpp game/pgnreader.cpp game/pgnwriter.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp"),
+     "book/textbook.cpp position/fen.cpp position/makemove.cpp game/takeback.cpp "
+     "shell/editor.cpp game/gamefile.cpp game/pgnreader.cpp game/pgnwriter.cpp "
+     "game/newgame.cpp"),
     ("moveTree",
      "the move tree: the book, the move picker, the search and move selection order and mark "
      "root moves",
@@ -160,8 +163,8 @@ ALLOWED_WRITERS = [
     ("movedCount",
      "the board's writers: the move maker, the position readers, the book's board reset, the "
      "editor, undo and the game files",
-     "book/textbook.cpp position/fen.cpp position/makemove.cpp shell/commands.cpp game/takeback.cpp "
-     "shell/editor.cpp game/snapshot.cpp game/gamefile.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp"),
+     "book/textbook.cpp position/fen.cpp position/makemove.cpp shell/editor.cpp "
+     "game/gamefile.cpp game/newgame.cpp"),
     ("pieceSlot pieceSquares",
      "the piece lists: the move maker and the legality tests",
      "position/legality.h position/makemove.cpp"),
@@ -174,7 +177,7 @@ ALLOWED_WRITERS = [
     # owned by position/movegen.cpp
     ("generatedMoves",
      "the statistics: the book's board reset, move selection and a new game clear the count",
-     "book/textbook.cpp search/selection.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp"),
+     "book/textbook.cpp search/selection.cpp game/newgame.cpp"),
     ("hashMove",
      "the table's probe hands the generator its best move",
      "search/ttable.cpp"),
@@ -198,10 +201,10 @@ ALLOWED_WRITERS = [
      "search/search.cpp search/selection.cpp"),
     ("MaxResponseTime singleMovePeriod",
      "time controls: start-up and UCI go set them",
-     "game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp shell/uci.cpp"),
+     "game/newgame.cpp shell/startup.cpp shell/uci.cpp"),
     ("clockStart",
      "the clock's start: the game commands, start-up and UCI go",
-     "shell/commands.cpp game/takeback.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp shell/uci.cpp"),
+     "shell/commands.cpp game/newgame.cpp shell/uci.cpp"),
     ("currentIncrement elapsedTime exactTimePerMove nodeLimit",
      "UCI go sets the time and node limits",
      "shell/uci.cpp"),
@@ -210,16 +213,17 @@ ALLOWED_WRITERS = [
      "game/gamefile.cpp"),
     ("movesLeft",
      "the moves left: move selection, the game commands and files, UCI go",
-     "search/selection.cpp shell/commands.cpp game/takeback.cpp game/gamefile.cpp shell/uci.cpp"),
+     "search/selection.cpp game/takeback.cpp game/gamefile.cpp shell/uci.cpp"),
     ("tcIncrement tcMinutes tcMoves tcNextPeriod tcPeriods tcSeconds",
      "start-up: the time-control arguments",
-     "game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp"),
+     "game/newgame.cpp shell/startup.cpp"),
     ("timeControlActive",
      "time controls: the depth prompt, the game files, start-up and UCI go",
-     "game/gamefile.cpp shell/console.cpp shell/consolereporter.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp shell/uci.cpp"),
+     "game/gamefile.cpp shell/console.cpp shell/startup.cpp shell/uci.cpp"),
     ("timeLeft",
      "the time left: move selection, the time commands, the game files, start-up and UCI go",
-     "search/selection.cpp shell/timecontrol.cpp game/gamefile.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp shell/uci.cpp"),
+     "search/selection.cpp shell/timecontrol.cpp game/gamefile.cpp game/newgame.cpp "
+     "shell/uci.cpp"),
     # owned by search/posfile.cpp
     ("fileHits fileStores",
      "the statistics: move selection clears them",
@@ -227,54 +231,41 @@ ALLOWED_WRITERS = [
     # owned by search/reporter.cpp
     ("searchReporter",
      "the reporter: start-up and UCI choose the protocol's reporter",
-     "game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp shell/uci.cpp"),
+     "shell/startup.cpp shell/uci.cpp"),
     # owned by search/search.cpp
     ("backgroundSearch deepestPly inNullSearch onPrincipalPath plyLimit rootStage",
      "the search's state: move selection sets it up before each search",
      "search/selection.cpp"),
     ("expectedScore nodeCount",
      "the search's counters: move selection and start-up clear them",
-     "search/selection.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp"),
+     "search/selection.cpp game/newgame.cpp"),
     ("nextTimeCheck",
      "the clock check: the clock and move selection move it on",
-     "search/clock.cpp shell/timecontrol.cpp search/selection.cpp"),
+     "search/selection.cpp"),
     ("recaptureSquare seventhRankPush",
      "the search's per-ply traces: the book's board reset and a new game clear them",
-     "book/textbook.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp"),
+     "book/textbook.cpp game/newgame.cpp"),
     # owned by search/selection.cpp
     ("bookProbe",
      "start-up: the book probe's hook",
-     "game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp"),
+     "shell/startup.cpp"),
     ("depthOneSearched multiPv searchSingleMove",
      "UCI go and its options set the root search's mode",
      "shell/uci.cpp"),
     ("extensionGranted",
      "the search's extension flag: the search grants it, start-up clears it",
-     "search/search.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp"),
+     "search/search.cpp game/newgame.cpp"),
     ("predictedReply",
      "the expected reply: the book, the game files and start-up set it",
-     "book/lookup.cpp game/gamefile.cpp game/pgn.cpp game/pgnreader.cpp game/pgnwriter.cpp game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp"),
-    ("resultText",
-     "the result: the search notes a mate or draw at the root",
-     "search/search.cpp"),
-    ("sideToMove",
-     "the side to move: the game commands flip it",
-     "shell/commands.cpp game/takeback.cpp"),
+     "book/lookup.cpp game/gamefile.cpp game/pgnreader.cpp game/newgame.cpp"),
     # owned by search/ttable.cpp
     ("tableCollisions tableHits tableStores",
      "the statistics: move selection clears them",
      "search/selection.cpp"),
-    # owned by game/newgame.cpp shell/startup.cpp shell/mainloop.cpp shell/signals.cpp
-    ("firstMoveNumber",
-     "the first move number: the game files set it",
-     "game/gamefile.cpp game/pgn.cpp game/pgnreader.cpp game/pgnwriter.cpp"),
-    ("firstMover",
-     "who moved first: the editor, the game files and UCI position set it",
-     "shell/editor.cpp game/snapshot.cpp game/gamefile.cpp game/pgn.cpp game/pgnreader.cpp game/pgnwriter.cpp shell/uci.cpp"),
     # owned by the game room's files that name them
     ("loadedGame",
-     "the game loaded last (declared in pgnloaded.h alone): the PGN reader sets it, the "
-     "PGN room's other changes of the game forget it",
+     "the game loaded last (declared in pgnloaded.h alone): the PGN reader sets it, the PGN "
+     "room's other changes of the game forget it",
      "game/pgn.cpp game/pgnreader.cpp"),
     ("generatedMoves hashMove positionState",
      "the snapshot puts the whole position record back as one copy",
@@ -287,29 +278,21 @@ ALLOWED_WRITERS = [
      "move selection clears the search's extension of the budget before each move",
      "search/selection.cpp"),
     ("resultText",
-     "how the game ended: the search names a draw it finds at the root, move selection the rest",
+     "how the game ended: the search names a draw it finds at the root, move selection the "
+     "rest",
      "search/selection.cpp"),
+    # a helper thread of a parallel search
+    ("ageCountdown ageNow backgroundSearch deepestPly expectedScore inNullSearch "
+     "iterationDepth killer1 killer2 lastDestination lateStage mateKiller moveTree "
+     "nextTimeCheck nodeCount onPrincipalPath plyLimit positionState predictedMove rootStage "
+     "stage",
+     "a helper thread sets up its own record of the root, as move selection does for the "
+     "program's thread",
+     "search/threads.cpp"),
 ]
 
-# Circles of includes the tree has today, each with its reason: the modules of the circle.
-ALLOWED_CIRCLES = {
-    ("search/clock", "search/search"):
-        "the search's clock check and the clock's budget call each other",
-    ("search/movepick", "search/search"):
-        "the move picker reads the search's per-ply memories",
-    ("search/clock", "search/search", "search/selection"):
-        "move selection sets the time budget the search's clock check reads",
-    ("search/search", "search/selection"):
-        "the search hands root results to move selection",
-    ("shell/commands", "shell/editor", "shell/program"):
-        "the game's state (first mover, side on move, new game) lives in program.h",
-    ("shell/output", "shell/program"):
-        "the game's state (first mover, side on move, new game) lives in program.h",
-    ("shell/pgn", "shell/program"):
-        "the game's state (first mover, side on move, new game) lives in program.h",
-    ("shell/program", "shell/uci"):
-        "the game's state (first mover, side on move, new game) lives in program.h",
-}
+# Circles of includes allowed, each with its reason (the modules of the circle): none today.
+ALLOWED_CIRCLES = {}
 
 # ---------------------------------------------------------------------------------------------
 # Reading the sources
@@ -423,8 +406,11 @@ def include_circles(root, allowed):
 # ---------------------------------------------------------------------------------------------
 # 3. Writes to a global outside its owner
 
-EXTERN = re.compile(r"^\s*extern\s+(?:thread_local\s+)?([^;(]*);")
-ALIAS = re.compile(r"^\s*inline\s+(?:thread_local\s+)?constexpr\s+auto\s*&\s*(\w+)\s*=")
+# A global: extern, perhaps the searching thread's own (constinit thread_local).
+EXTERN = re.compile(r"^\s*extern\s+(?:(?:constinit|thread_local)\s+)*([^;(]*);")
+# A name for a part of the position record: a reference to it, or an accessor object.
+ALIAS = re.compile(r"^\s*inline\s+(?:thread_local\s+)?constexpr\s+"
+                   r"(?:auto\s*&|PositionPart<[^>]*>)\s*(\w+)\s*(?:=|\{)")
 ASSIGN = re.compile(r"\s*(=(?!=)|\+=|-=|\*=|/=|%=|&=|\|=|\^=|<<=|>>=|\+\+|--)")
 # A name right after one of these words is a declaration of a local, not a write.
 NOT_A_TYPE = {"return", "else", "do", "case", "throw", "co_return"}
@@ -553,7 +539,9 @@ def self_test():
     """Plants an include that reaches up, a circle and a foreign write in a small tree and
     checks that each is found, and that a clean tree passes."""
     files = {
-        "base/flags.h": 'extern int ready;\nextern int count[4], total;\n',
+        "base/flags.h": ('extern int ready;\nextern int count[4], total;\n'
+                         'extern constinit thread_local int busy;\n'
+                         'inline constexpr PositionPart<&PositionState::side> side{};\n'),
         "base/flags.cpp": ('#include "base/flags.h"\n'
                            'int ready = 0;\nvoid setReady() { ready = 1; }\n'),
         "position/a.h": '#include "position/b.h"\n',
@@ -566,14 +554,17 @@ def self_test():
                             'const char* h() { return "total = 4"; }\n'
                             'void k(int total) { total = 5; }\n'),
         "eval/writer.cpp": ('#include "base/flags.h"\n'
-                            'void w() {\n  count[ready] += 2;\n  ++total;\n}\n'),
+                            'void w() {\n  count[ready] += 2;\n  ++total;\n'
+                            '  busy = 1;\n  side ^= 1;\n}\n'),
         "search/up.cpp": '#include "shell/x.h"\n',
     }
     expected = [
         "search/up.cpp:1: search/ includes shell/, a room above it",
         "circle of includes: position/b (position/b.cpp:1) -> position/c (position/c.h:1)"
         " -> position/b",
+        "eval/writer.cpp:5: writes busy, which base/flags.cpp owns",
         "eval/writer.cpp:3: writes count, which base/flags.cpp owns",
+        "eval/writer.cpp:6: writes side, which base/flags.cpp owns",
         "eval/writer.cpp:4: writes total, which base/flags.cpp owns",
     ]
     with tempfile.TemporaryDirectory() as folder:
@@ -588,6 +579,8 @@ def self_test():
             failures.append("planted faults: found\n  " + "\n  ".join(found) +
                             "\nexpected\n  " + "\n  ".join(expected))
         allowed = {"count": ("a test", ("eval/writer.cpp",)),
+                   "busy": ("a test", ("eval/writer.cpp",)),
+                   "side": ("a test", ("eval/writer.cpp",)),
                    "total": ("a test", ("eval/writer.cpp",))}
         (root / "search/up.cpp").unlink()
         (root / "position/c.h").write_text("")

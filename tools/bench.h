@@ -19,6 +19,7 @@
 #include "search/posfile.h"
 #include "search/search.h"
 #include "search/selection.h"
+#include "search/threads.h"
 #include "search/ttable.h"
 #include "base/input.h"
 #include "base/settings.h"
@@ -136,10 +137,13 @@ inline BenchResult runBench(int searchDepth, FILE* report) {
     }
     prepareBenchSearch(searchDepth, side);
     thinkAt(side, CHOOSE_PLAY);
-    result.nodes += nodeCount;
+    // With helper threads the count is the moves of all threads.
+    const uint64_t nodes = nodeCount + helperNodes();
+    result.nodes += nodes;
     ++result.positions;
     if (report != nullptr)
-      std::fprintf(report, "%2d  %6d  %8u  %s\n", result.positions, rootScore, nodeCount, fen);
+      std::fprintf(report, "%2d  %6d  %8llu  %s\n", result.positions, rootScore,
+                   static_cast<unsigned long long>(nodes), fen);
   }
   iterationDepth = 0;
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   std::string before = positionToFen(side);
   Move code = 0;
   int movedPiece[64];  // the board before the move read last
-  std::copy(pieceAt, pieceAt + 64, movedPiece);
+  std::copy(std::begin(pieceAt), std::end(pieceAt), movedPiece);
   int result = readBookMove(text.get(), side, plies, title, code);
   while (result >= 0) {
     if (result == 1) {
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
       before = positionToFen(side);
     }
     std::fflush(stdout);
-    std::copy(pieceAt, pieceAt + 64, movedPiece);
+    std::copy(std::begin(pieceAt), std::end(pieceAt), movedPiece);
     result = readBookMove(text.get(), side, plies, title, code);
   }
   if (plies > 0) std::printf("FINAL\t%s\n", before.c_str());

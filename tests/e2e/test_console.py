@@ -123,7 +123,8 @@ class ConsoleTest(unittest.TestCase):
             "feature ping=0", "feature setboard=0", "feature playother=0", "feature san=0",
             "feature usermove=0", "feature time=1", "feature draw=0", "feature sigint=1",
             "feature sigterm=1", "feature analyze=0", 'feature myname="Velmarch 1.0"',
-            "feature name=0", "feature pause=0", "feature memory=1", "feature done=1", "1. quit",
+            "feature name=0", "feature pause=0", "feature memory=1", "feature smp=1", "feature done=1",
+            "1. quit",
             ""])
 
     def status(self, computer, user, depth, no_ponder, use_hash, thinking, random_on,
@@ -137,7 +138,7 @@ class ConsoleTest(unittest.TestCase):
                    form(177, yes if thinking else no) + form(188) + form(181) + "-" * 64 + "\n" +
                    form(46, computer, user) + form(51, depth, 5) +
                    form(99, yes if random_on else no, yes if no_ponder else no) +
-                   form(36, yes if mark else no, yes if use_hash else no) + form(240, *table) +
+                   form(36, yes if mark else no, yes if use_hash else no) + form(240, *table) + form(380, 1) +
                    form(110, no, 0, 0, 0, depth))
         return listing.split("\n")[:-1]
 

@@ -23,7 +23,7 @@ class Texts(dict):
 
 
 TEXT = Texts()
-USAGE_MESSAGES = (295, 296, 297, 298, 299, 307, 308, 309)
+USAGE_MESSAGES = (295, 296, 297, 298, 299, 383, 307, 308, 309)
 
 
 def usage():

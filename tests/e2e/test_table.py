@@ -82,7 +82,7 @@ class Sizes(unittest.TestCase):
     def test_protover_announces_memory_before_done(self):
         out, _, _ = harness.run("xboard\nprotover 2\nquit\n")
         features = [l for l in out.splitlines() if l.startswith("feature ")]
-        self.assertEqual(features[-2:], ["feature memory=1", "feature done=1"])
+        self.assertEqual(features[-3:], ["feature memory=1", "feature smp=1", "feature done=1"])
 
 
 class Memory(unittest.TestCase):

@@ -62,18 +62,24 @@ class SearchRules : public TablesTest {
   void TearDown() override { iterationDepth = 0; }
 
   static int storedDepth(int side) {
-    const TableEntry* slot = transpositionTable[side] + hashKey % ttableSize;
+    const TableSlot* slot = transpositionTable[side] + hashKey % ttableSize;
     for (int k = 0; k < ttableProbeLimit; ++k)
-      if (slot[k].check == hashCheck) return slot[k].depth;
+      if (slot[k].read().check == hashCheck) return slot[k].read().depth;
     return -1;
   }
 
   // Searches the FEN's position as the node at path.ply.
   // presetHistory: a word of the history table and its value before the search.
+  // planted: an entry put into the table for the position before the search (check 0: none).
   static NodeResult searchNode(const char* fen, const Path& path,
-                               std::pair<uint32_t, uint32_t> presetHistory = {0, 0}) {
+                               std::pair<uint32_t, uint32_t> presetHistory = {0, 0},
+                               TableEntry planted = {}) {
     const int side = setupFen(fen);
     prepareBenchSearch(path.depth + 1, side);
+    if (planted.check != 0) {
+      planted.check = hashCheck;
+      transpositionTable[side][hashKey % ttableSize].write(planted);
+    }
     surveyPosition();  // the stage and piece material the rules read, as at a root
     settings.threat = path.threat ? 1 : 0;
     std::memset(history, 0, sizeof history);
@@ -125,6 +131,34 @@ class SearchRules : public TablesTest {
 // No capture on the board, nobody in check, rooks on both sides: a node at the horizon
 // takes up no move unless a rule extends it.
 constexpr const char* QUIET = "r3k3/pppp4/8/8/8/8/PPPP4/R3K3 w - - 0 1";
+
+// A table entry whose move is no move of the position (another position's entry under the
+// same check word, or one torn by two threads) still gives its score, but its move does not
+// enter the line; a move that fits the position does.
+TEST_F(SearchRules, ATableEntryGivesItsMoveToTheLineOnlyWhenItFitsThePosition) {
+  struct Case {
+    const char* what;
+    Move stored;
+    Move inLine;
+  };
+  const Case cases[] = {
+      {"the rook a1 to b1", makeMoveCode(0, 1), makeMoveCode(0, 1)},
+      {"from an empty square", makeMoveCode(20, 28), 0},
+      {"a black piece's move", makeMoveCode(56, 48), 0},
+      {"the rook through its own pawn", makeMoveCode(0, 16), 0},
+      {"bits beyond the squares", Move{0xC0C1}, 0},
+  };
+  Path path;
+  path.ply = 2;
+  path.depth = 3;
+  for (const Case& c : cases) {
+    const TableEntry planted{1, TABLE_EXACT, 30, 77, static_cast<uint16_t>(c.stored), 0};
+    const NodeResult result = searchNode(QUIET, path, {0, 0}, planted);
+    EXPECT_EQ(result.value, 77) << c.what;
+    EXPECT_EQ(result.best, c.inLine) << c.what;
+    EXPECT_EQ(result.moves, 0u) << c.what;
+  }
+}
 
 // The threat test at the horizon, for a node scored below its window: runs of checks on the
 // moves of one side (check marks: 1 + the checking piece's slot, 0 for none).

@@ -42,7 +42,21 @@ class TableTest : public ::testing::Test {
     hashCheck = check;
   }
 
-  static TableEntry& slot(int side, uint32_t index) { return transpositionTable[side][index]; }
+  // The entry at index of side's table: read as a whole when taken, written back as a whole
+  // when the statement that took it ends.
+  struct EntryInTable : TableEntry {
+    TableSlot& place;
+    explicit EntryInTable(TableSlot& s) : TableEntry(s.read()), place(s) {}
+    EntryInTable(const EntryInTable&) = delete;
+    ~EntryInTable() { place.write(*this); }
+    void setDepth(uint8_t d) { depth = d; }
+    void setCheck(uint32_t c) { check = c; }
+    EntryInTable& operator=(const TableEntry& e) {
+      TableEntry::operator=(e);
+      return *this;
+    }
+  };
+  static EntryInTable slot(int side, uint32_t index) { return EntryInTable(transpositionTable[side][index]); }
 
   // Probes with a fresh window; returns the probe's answer and what it left behind.
   struct Probe {
@@ -69,7 +83,7 @@ TEST_F(TableTest, AllocationUsesTheDefaultChainAndFillsTheAgeBonus) {
 TEST_F(TableTest, ExactScoreComesBackWithTheExactMarker) {
   ASSERT_EQ(storeTable(WHITE, 37, 4, 3, -100, 100, E2E4), 1);
   EXPECT_EQ(tableStores, 1);
-  const TableEntry& e = slot(WHITE, 1000);
+  const TableEntry e = slot(WHITE, 1000);
   EXPECT_EQ(e.check, 0xABCDu);
   EXPECT_EQ(e.flags, TABLE_EXACT);
   EXPECT_EQ(e.depth, 4);
@@ -206,7 +220,7 @@ TEST_F(TableTest, NewPositionTakesTheOldestSlotOfItsChain) {
 
   // A deeper victim keeps its place: nothing is stored.
   at(1000, 0x300);
-  for (uint32_t k = 0; k < 7; ++k) slot(WHITE, 1000 + k).depth = 30;
+  for (uint32_t k = 0; k < 7; ++k) slot(WHITE, 1000 + k).setDepth(30);
   EXPECT_EQ(storeTable(WHITE, 0, 1, 2, -100, 100, G1F3), 0);
 }
 
@@ -228,7 +242,7 @@ TEST_F(TableTest, WithoutAgeStepEveryStampIsTheCurrentAge) {
   for (int depth : {0, 1, 2, 7}) {
     at(2000 + depth, 0x700 + depth);
     storeTable(BLACK, 0, depth, 2, -100, 100, E2E4);
-    EXPECT_EQ(transpositionTable[BLACK][2000 + depth].stamp, ageNow);
+    EXPECT_EQ(slot(BLACK, 2000 + depth).stamp, ageNow);
   }
   clearTable(1);
   EXPECT_EQ(ageNow, 1);
@@ -456,7 +470,7 @@ TEST_F(TableSizeTest, SpareEntriesCoverTheLongestProbeWhateverTheChain) {
 #endif
     // The last slot's chain runs into the spares; its probe finds an entry put in the last.
     clearTable(0);
-    transpositionTable[WHITE][8000 + 6] = TableEntry{0xABCD, TABLE_EXACT, 5, 40, E2E4, 0};
+    transpositionTable[WHITE][8000 + 6].write(TableEntry{0xABCD, TABLE_EXACT, 5, 40, E2E4, 0});
     hashKey = 8000;
     hashCheck = 0xABCD;
     int alpha = -100, beta = 100, score = 0;
@@ -464,14 +478,65 @@ TEST_F(TableSizeTest, SpareEntriesCoverTheLongestProbeWhateverTheChain) {
   }
 }
 
+// Threads write an entry's words one after another: an entry read while another thread
+// writes it, or left with the words of two stores, must not pass for the position's.
+TEST_F(TableTest, AnEntryWithTheWordsOfTwoStoresIsNotFound) {
+  ASSERT_EQ(storeTable(WHITE, 40, 5, 2, -100, 100, E2E4), 1);
+  int alpha = -100, beta = 100, score = 0;
+  ASSERT_EQ(probeTable(WHITE, 5, 2, alpha, beta, score), 1);
+  // The bounds word of another store (another score and depth) under the first check word.
+  TableSlot& slot = transpositionTable[WHITE][1000];
+  const uint32_t bounds = slot.bounds.load();
+  slot.bounds.store((bounds & 0xFFFFu) ^ (uint32_t{static_cast<uint16_t>(-300)} << 16));
+  alpha = -100, beta = 100;
+  EXPECT_EQ(probeTable(WHITE, 5, 2, alpha, beta, score), 0);
+  EXPECT_EQ(beta, 100);
+  slot.bounds.store(bounds);
+  EXPECT_EQ(probeTable(WHITE, 5, 2, alpha, beta, score), 1);
+}
+
+// A move from the table is taken only when it can be a move of the side in the position.
+class TableMoves : public fixture::TablesTest {};
+
+TEST_F(TableMoves, AStoredMoveFitsOnlyWhereItCanBePlayed) {
+  setupStartPosition();
+  struct Case {
+    int side;
+    Move move;
+    bool fits;
+  };
+  auto code = [](int from, int to) { return makeMoveCode(from, to); };
+  const Case cases[] = {
+      {WHITE, code(12, 28), true},  // e2e4
+      {WHITE, code(12, 20), true},  // e2e3
+      {WHITE, code(12, 36), false},  // e2e5
+      {WHITE, code(12, 21), false},  // e2f3: no capture there
+      {WHITE, code(6, 21), true},  // g1f3
+      {WHITE, code(6, 22), false},  // g1g3
+      {WHITE, code(5, 26), false},  // f1c4 through the pawn
+      {WHITE, code(3, 11), false},  // d1d2 onto its own pawn
+      {WHITE, code(4, 6), false},  // e1g1: the knight stands on g1
+      {WHITE, code(4, 12), false},  // e1e2 onto its own pawn
+      {WHITE, code(52, 36), false},  // e7e5: Black's pawn
+      {BLACK, code(52, 36), true},  // e7e5
+      {BLACK, code(57, 42), true},  // b8c6
+      {BLACK, code(52, 28), false},  // e7e4
+      {WHITE, code(20, 28), false},  // from an empty square
+      {WHITE, 0, false},
+      {WHITE, Move{0x4C1C}, false},  // e2e4 with a stray high bit
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(tableMoveFits(c.side, c.move), c.fits) << std::hex << c.move << " side " << c.side;
+}
+
 // How full the table is: the share of used slots among the first thousand of each table.
 TEST_F(TableTest, FillIsCountedPerMilleFromTheFirstSlotsOfBothTables) {
   EXPECT_EQ(tableFullPermille(), 0);
-  for (uint32_t k = 0; k < 500; ++k) slot(WHITE, k).check = 1;
+  for (uint32_t k = 0; k < 500; ++k) slot(WHITE, k).setCheck(1);
   EXPECT_EQ(tableFullPermille(), 250);
-  for (uint32_t k = 0; k < 1000; ++k) slot(BLACK, k).check = 1;
+  for (uint32_t k = 0; k < 1000; ++k) slot(BLACK, k).setCheck(1);
   EXPECT_EQ(tableFullPermille(), 750);
-  slot(WHITE, 1000).check = 1;  // beyond the sample
+  slot(WHITE, 1000).setCheck(1);  // beyond the sample
   EXPECT_EQ(tableFullPermille(), 750);
   ASSERT_EQ(storeTable(WHITE, 37, 4, 3, -100, 100, E2E4), 1);  // at 1000, beyond it too
   EXPECT_EQ(tableFullPermille(), 750);

@@ -37,7 +37,8 @@ using namespace fixture;
 struct Board {
   std::vector<int32_t> pieces, colors, moved;
   static Board now() {
-    return {{pieceAt, pieceAt + 64}, {colorAt, colorAt + 64}, {movedCount, movedCount + 64}};
+    return {{std::begin(pieceAt), std::end(pieceAt)}, {std::begin(colorAt), std::end(colorAt)},
+            {std::begin(movedCount), std::end(movedCount)}};
   }
   bool operator==(const Board&) const = default;
 };
@@ -51,9 +52,9 @@ class Hardening : public GameTest {
     newGame();
     Move entered = 0;
     ASSERT_TRUE(parseTypedMove("e2e4", PARSE_PLAY, entered));
-    std::swap(computerSide, opponentSide);
+    std::swap(positionState.computerSide, positionState.opponentSide);
     ASSERT_TRUE(parseTypedMove("g8f6", PARSE_PLAY, entered));
-    std::swap(computerSide, opponentSide);
+    std::swap(positionState.computerSide, positionState.opponentSide);
   }
 
   // The lines of the saved game in play.

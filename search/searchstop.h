@@ -1,0 +1,26 @@
+#pragma once
+// Which thread is searching and when it stops. The program's thread obeys
+// settings.searchStopped (set by the clock, the input and SIGINT); a helper thread of a
+// parallel search obeys a flag of its own, which it raises when it sees the stop request
+// of the program's thread.
+
+#include <csignal>
+#include <cstdint>
+
+constexpr uint32_t HELPER_CHECK_INTERVAL = 2000;  // a helper's moves between looks at the request
+
+// The stop flag the searching thread obeys.
+extern constinit thread_local volatile std::sig_atomic_t* searchStop;
+// True in a helper thread: no clock, no reports, no position file.
+extern constinit thread_local bool helperThread;
+
+// Makes the calling thread a helper, its stop flag lowered.
+void becomeHelper();
+// A helper's stop flag: raised by helperCheck once the request stands, lowered for a search.
+bool helperStopped();
+void clearHelperStop();
+// A helper's look at the stop request, every HELPER_CHECK_INTERVAL moves.
+void helperCheck();
+// The program's thread asks its helpers to stop (true) or lets them search (false).
+void requestHelperStop(bool stop);
+bool helperStopRequested();
