@@ -366,7 +366,8 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
   // 12. No move: mate, or the static score.
   if (endMove <= firstMove) return inCheck ? ply + MATED : score;
 
-  // 13.
+  // 13. The best score so far: none yet in a full-width node, the static score below the
+  // horizon, which a capture must beat.
   int best = depth > 0 ? NO_SCORE : score;
   const int savedPath = onPrincipalPath;
   Move nextLine[LINE_SIZE];
