@@ -360,4 +360,37 @@ class BookDirectoryTest : public TablesTest {
   std::string dir;
 };
 
+// The clock as it read the given number of centiseconds ago (it wraps like the clock).
+inline int32_t ago(int32_t centiseconds) {
+  return static_cast<int32_t>(static_cast<uint32_t>(clockNow()) - static_cast<uint32_t>(centiseconds));
+}
+
+// A fresh clock: one period of 40 moves in 5 minutes set but not started, no clocks nor
+// move times, no input waiting, the program playing Black.
+inline void freshClock() {
+  feedNothing();
+  for (int k = 0; k < 3; ++k) tcMoves[k] = tcMinutes[k] = tcSeconds[k] = tcIncrement[k] = 0;
+  tcMoves[0] = 40;
+  tcMinutes[0] = 5;
+  tcPeriods = 1;
+  tcNextPeriod = 0;
+  currentMoves = currentMinutes = currentSeconds = currentIncrement = 0;
+  timeLeft[WHITE] = timeLeft[BLACK] = 0;
+  movesLeft[WHITE] = movesLeft[BLACK] = 0;
+  MaxResponseTime = 0;
+  timeControlActive = 1;
+  ResponseTime = ExtraTime = 0;
+  iterationDepth = 0;
+  settings.searchStopped = 0;
+  settings.searchInterrupted = 0;
+  settings.computerPlaysBoth = 0;
+  settings.suddenDeath = 0;
+  computerSide = BLACK;
+  opponentSide = WHITE;
+  computerTimeSlot = opponentTimeSlot = 0;
+  for (int i = 0; i < 4; ++i) computerMoveTimes[i] = opponentMoveTimes[i] = 0;
+  gameLength = 0;
+  clockStart = clockNow();
+}
+
 }  // namespace fixture

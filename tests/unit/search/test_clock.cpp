@@ -24,10 +24,6 @@ namespace {
 
 using namespace fixture;
 
-// The clock as it read the given number of centiseconds ago (it wraps like the clock).
-int32_t ago(int32_t centiseconds) {
-  return static_cast<int32_t>(static_cast<uint32_t>(clockNow()) - static_cast<uint32_t>(centiseconds));
-}
 
 // A time control of one period, as the level command sets it.
 void control(const TimeControlPeriod& period) { setTimeControl(&period, 1); }
@@ -35,31 +31,7 @@ void control(const TimeControlPeriod& period) { setTimeControl(&period, 1); }
 class ClockTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { loadEnglish(); }
-  void SetUp() override {
-    feedNothing();
-    for (int k = 0; k < 3; ++k) tcMoves[k] = tcMinutes[k] = tcSeconds[k] = tcIncrement[k] = 0;
-    tcMoves[0] = 40;
-    tcMinutes[0] = 5;
-    tcPeriods = 1;
-    tcNextPeriod = 0;
-    currentMoves = currentMinutes = currentSeconds = currentIncrement = 0;
-    timeLeft[WHITE] = timeLeft[BLACK] = 0;
-    movesLeft[WHITE] = movesLeft[BLACK] = 0;
-    MaxResponseTime = 0;
-    timeControlActive = 1;
-    ResponseTime = ExtraTime = 0;
-    iterationDepth = 0;
-    settings.searchStopped = 0;
-    settings.searchInterrupted = 0;
-    settings.computerPlaysBoth = 0;
-    settings.suddenDeath = 0;
-    computerSide = BLACK;
-    opponentSide = WHITE;
-    computerTimeSlot = opponentTimeSlot = 0;
-    for (int i = 0; i < 4; ++i) computerMoveTimes[i] = opponentMoveTimes[i] = 0;
-    gameLength = 0;
-    clockStart = clockNow();
-  }
+  void SetUp() override { freshClock(); }
 };
 
 TEST_F(ClockTest, TheBudgetOfAFixedTimePerMoveKeepsAMarginForTheFrontEnd) {
