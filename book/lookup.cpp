@@ -54,12 +54,26 @@ int rootMoveIndex(int code) {
   return -1;
 }
 
+// Spreads every bit of value over the whole word, so that values that differ in a few bits
+// give unrelated results.
+uint32_t mixBits(uint32_t value) {
+  value ^= value >> 16;
+  value *= 0x85ebca6bu;
+  value ^= value >> 13;
+  value *= 0xc2b2ae35u;
+  value ^= value >> 16;
+  return value;
+}
+
 // The generator is seeded from the clock at every probe so that games differ; the seconds
-// alone would give every probe of the same second the same choice.
+// alone would give every probe of the same second the same choice. Probes close together
+// read nanoseconds that differ in a few bits, which would draw related first moves of the
+// generator: the seed is mixed first.
 void seedFromClock() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  seedRandom(uint32_t(now.tv_sec) ^ uint32_t(now.tv_nsec) * 2654435761u ^ uint32_t(getpid()) << 16);
+  seedRandom(mixBits(uint32_t(now.tv_sec) ^ uint32_t(now.tv_nsec) * 2654435761u ^
+                     uint32_t(getpid()) << 16));
 }
 
 // A draw in 0..total-1 from two 16-bit draws, so that any total of up to 128 counts is covered.
