@@ -176,9 +176,13 @@ class Searching(unittest.TestCase):
         # Per processor second every thread takes up about as many moves as one thread alone:
         # the program's thread alone would account for a quarter of four threads' time. The
         # rate is a ratio of counts to processor time, so a busy machine does not move it much.
-        nodes, seconds = self.searched(1, "depth 9")
+        # The depth is the first that keeps one thread busy for half a second in this build.
+        for depth in range(5, 10):
+            nodes, seconds = self.searched(1, "depth %d" % depth)
+            if seconds >= 0.5:
+                break
         alone = nodes / max(seconds, 0.01)
-        nodes, seconds = self.searched(4, "depth 9")
+        nodes, seconds = self.searched(4, "depth %d" % depth)
         self.assertGreater(seconds, 0.5)
         self.assertGreater(nodes / seconds, 0.6 * alone, (nodes, seconds, alone))
         # A limit of nodes counts the moves of all threads too: four threads stop after
