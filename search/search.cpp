@@ -95,7 +95,7 @@ void lookAtClock() {
     extensionGranted = 0;
     return;
   }
-  if (nodeLimit != 0 && nodeCount >= nodeLimit) {
+  if (nodeLimit != 0 && searchedNodes() >= nodeLimit) {
     settings.searchStopped = 1;
     extensionGranted = 0;
     return;
@@ -216,17 +216,26 @@ int scanRepetitions() {
 void checkSearchClock() {
   checkClock(CLOCK_SEARCH);
   nextTimeCheck = nodeCount + 4000;
-  // A limit of moves is looked at with the clock, so the check comes no later than it.
-  if (nodeLimit != 0 && nodeLimit > nodeCount && nodeLimit - 1 < nextTimeCheck)
-    nextTimeCheck = nodeLimit - 1;
+  // A limit of moves (of all threads) is looked at with the clock, so the check comes no
+  // later than the program's thread alone would reach it.
+  const uint64_t searched = searchedNodes();
+  if (nodeLimit != 0 && nodeLimit > searched && nodeCount + (nodeLimit - searched) - 1 < nextTimeCheck)
+    nextTimeCheck = static_cast<uint32_t>(nodeCount + (nodeLimit - searched) - 1);
 }
 
 void stopAtNodeLimit() {
-  if (nodeLimit != 0 && nodeCount >= nodeLimit) settings.searchStopped = 1;
+  if (nodeLimit != 0 && searchedNodes() >= nodeLimit) settings.searchStopped = 1;
+}
+
+uint64_t searchedNodes() { return nodeCount + helperNodesPublished(); }
+
+uint32_t reportedNodes() {
+  const uint64_t searched = searchedNodes();
+  return searched < UINT32_MAX ? static_cast<uint32_t>(searched) : UINT32_MAX;
 }
 
 SearchProgress searchProgress() {
-  return {iterationDepth, deepestPly > 1 ? deepestPly - 1 : 0, nodeCount, elapsedTime,
+  return {iterationDepth, deepestPly > 1 ? deepestPly - 1 : 0, reportedNodes(), elapsedTime,
           elapsedMilliseconds(), tableFullPermille()};
 }
 
@@ -240,7 +249,7 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
   if (!inNullSearch && nodeCount > nextTimeCheck) {
     if (helperThread) {
       nextTimeCheck = nodeCount + HELPER_CHECK_INTERVAL;
-      helperCheck();
+      helperCheck(nodeCount);
     } else
       lookAtClock();
   }

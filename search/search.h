@@ -41,6 +41,12 @@ void checkSearchClock();
 // best line reported, as the clock check looks at it.
 void stopAtNodeLimit();
 
+// The moves of all threads of the search: the program's thread's and what its helpers have
+// told so far (all of theirs once the search has ended). reportedNodes: the same for a
+// record, held at UINT32_MAX.
+uint64_t searchedNodes();
+uint32_t reportedNodes();
+
 // Where the search stands, for a report: the iteration's depth, the moves taken up, the
 // times, the table's fill.
 struct SearchProgress;

@@ -325,7 +325,7 @@ int treeFill() {
 }
 
 SearchStatistics searchStatistics() {
-  return {generatedMoves, nodeCount, treeFill(), evalCount, elapsedTime, failLowCount,
+  return {generatedMoves, reportedNodes(), treeFill(), evalCount, elapsedTime, failLowCount,
           failHighCount, tableStores, tableHits, tableCollisions, fileHits, fileStores};
 }
 

@@ -54,7 +54,6 @@ struct Pool {
   uint64_t generation = 0;  // counts the searches started
   int running = 0;  // helpers still searching the current root
   bool ending = false;
-  uint64_t nodes = 0;  // helpers' moves of the last search
 
   ~Pool() { endHelperThreads(); }
 };
@@ -141,9 +140,10 @@ void helperLoop(int index) {
       seen = p.generation;
     }
     if (!helperStopRequested()) searchAsHelper(p.root, index);
+    // A search skipped (the stop came first) tells nothing: its count is the one told.
+    publishHelperNodes(nodeCount);
     {
       std::lock_guard<std::mutex> lock(p.mutex);
-      p.nodes += nodeCount;
       if (--p.running == 0) p.done.notify_all();
     }
   }
@@ -167,7 +167,9 @@ void setSearchThreads(int count) {
 }
 
 HelperSearch::HelperSearch(int side, int expectedRootScore) {
-  pool().nodes = 0;
+  // A search continued (after pondering) goes on counting the helpers' moves; a fresh one,
+  // nothing searched yet, starts the count anew.
+  if (nodeCount == 0) clearHelperNodes();
   if (threadCount <= 1 || settings.searchStopped || helperThread) return;
   provideHelpers();
   Pool& p = pool();
@@ -202,7 +204,7 @@ HelperSearch::~HelperSearch() {
   p.done.wait(lock, [&] { return p.running == 0; });
 }
 
-uint64_t helperNodes() { return pool().nodes; }
+uint64_t helperNodes() { return helperNodesPublished(); }
 
 void endHelperThreads() {
   Pool& p = pool();

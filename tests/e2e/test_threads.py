@@ -151,6 +151,46 @@ class Searching(unittest.TestCase):
         engine.expect(lambda l: l.startswith("info depth 6"), timeout=PATIENCE)
         return engine
 
+    def searched(self, threads, go):
+        """The nodes of a UCI search (go, its limits) on the given threads, as its last info
+        line shows them, and the processor seconds all threads of the program spent on it."""
+        engine = Engine()
+        try:
+            for line in ["uci", "setoption name Threads value %d" % threads,
+                         "setoption name OwnBook value false", "isready"]:
+                engine.send(line)
+            engine.expect("readyok", timeout=PATIENCE)
+            before = sum(thread_seconds(engine).values())
+            engine.send("position startpos moves e2e4 c7c5 g1f3")
+            engine.send("go " + go)
+            engine.expect(lambda l: l.startswith("bestmove"), timeout=PATIENCE)
+            seconds = sum(thread_seconds(engine).values()) - before
+            infos = [l for l in engine.lines if l.startswith("info depth")]
+            nodes = int(re.search(r" nodes (\d+) nps (\d+) ", infos[-1]).group(1))
+            end(self, engine)
+            return nodes, seconds
+        finally:
+            engine.release()
+
+    def test_uci_reports_the_nodes_of_all_threads(self):
+        # Per processor second every thread takes up about as many moves as one thread alone:
+        # the program's thread alone would account for a quarter of four threads' time. The
+        # rate is a ratio of counts to processor time, so a busy machine does not move it much.
+        # The depth is the first that keeps one thread busy for half a second in this build.
+        for depth in range(5, 10):
+            nodes, seconds = self.searched(1, "depth %d" % depth)
+            if seconds >= 0.5:
+                break
+        alone = nodes / max(seconds, 0.01)
+        nodes, seconds = self.searched(4, "depth %d" % depth)
+        self.assertGreater(seconds, 0.5)
+        self.assertGreater(nodes / seconds, 0.6 * alone, (nodes, seconds, alone))
+        # A limit of nodes counts the moves of all threads too: four threads stop after
+        # about the processor time one thread spends on them, not four times that.
+        limit = int(alone * 0.5)
+        nodes, seconds = self.searched(4, "nodes %d" % limit)
+        self.assertLess(seconds, 2.0 * limit / alone, (nodes, seconds, alone))
+
     def test_stop_quit_and_end_of_input_end_a_search_on_8_threads_at_once(self):
         for how in ("stop", "quit", "end of input"):
             with self.subTest(how=how):
