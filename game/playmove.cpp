@@ -54,14 +54,14 @@ void playChosenMove(int side) {
   const bool noMove = rootScore == NO_MOVE_SCORE;
 
   // 1. Play the move, unless there is none or a draw already stands on the board. A third
-  //     repetition is claimed, not played past, even by a move that would draw again: the
-  //     opponent may already count the game as over and refuse another move. Fifty moves
-  //     without a capture or a pawn move are claimed only when the program would not do
-  //     better: its move starts no new count and scores no more than a draw.
-  //     A full game record takes no move either. No game played with the fifty-move claim
-  //     gets there, so a draw standing is claimed first; without one (moves typed in force
-  //     mode past fifty moves) the program cannot go on and resigns, the one result a front
-  //     end takes as true whatever the board.
+  //    repetition is claimed, not played past, even by a move that would draw again: the
+  //    opponent may already count the game as over and refuse another move. Fifty moves
+  //    without a capture or a pawn move are claimed only when the program would not do
+  //    better: its move starts no new count and scores no more than a draw.
+  //    A full game record takes no move either. No game played with the fifty-move claim
+  //    gets there, so a draw standing is claimed first; without one (moves typed in force
+  //    mode past fifty moves) the program cannot go on and resigns, the one result a front
+  //    end takes as true whatever the board.
   bool played = false;
   const bool recordFull = gameLength >= MAX_GAME_MOVES;
   const bool fiftyMovesStand =
@@ -104,7 +104,7 @@ void playChosenMove(int side) {
   if (rootScore == MATE_AT_ROOT) settings.gameOver = 1;
 
   // 3. Announce. The announcement names the winner by the program's colour; when the
-  //     program moves for the user's side (both-sides play) the roles swap for it.
+  //    program moves for the user's side (both-sides play) the roles swap for it.
   const bool forUser = side != computerSide;
   const ChosenMove announced{coordinateText,
                              chosen.score,
