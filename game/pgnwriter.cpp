@@ -30,7 +30,7 @@
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "search/clock.h"
-#include "search/selection.h"
+#include "game/playmove.h"
 #include "base/settings.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Move selection: the budget of one move, the book, iterative deepening with aspiration
-// windows, the result of the game, and playing, booking and announcing the move.
+// windows, and the move chosen with its texts and the reply to expect.
 
 #include "search/selection.h"
 
@@ -11,7 +11,6 @@
 #include "eval/examine.h"
 #include "position/board.h"
 #include "position/legality.h"
-#include "position/makemove.h"
 #include "position/movegen.h"
 #include "search/clock.h"
 #include "search/posfile.h"
@@ -33,7 +32,6 @@ constinit thread_local Move rootLine[ROOT_LINE_SIZE];
 int32_t bookHit = 0;
 constinit thread_local int32_t failLowCount = 0, failHighCount = 0;
 Move predictedReply = 0x0C14;  // e2e3
-Resignation resignation;
 BookProbe bookProbe = nullptr;
 int32_t depthOneSearched = 0;
 int32_t searchSingleMove = 0;
@@ -324,36 +322,12 @@ int treeFill() {
   return mid;
 }
 
+}  // namespace
+
 SearchStatistics searchStatistics() {
   return {generatedMoves, reportedNodes(), treeFill(), evalCount, elapsedTime, failLowCount,
           failHighCount, tableStores, tableHits, tableCollisions, fileHits, fileStores};
 }
-
-void clearMoveTexts() {
-  coordinateText[0] = shortText[0] = rankFormText[0] = fileFormText[0] = fullFormText[0] = '\0';
-}
-
-// No sequence of moves can mate: no pawns, and a single minor piece at most against a bare
-// king, or a bishop each on squares of one colour. A minor piece each otherwise (a knight
-// against a bishop, say) can still mate with the loser's help, so that is no draw to declare:
-// a front end takes such a claim for a false one and forfeits the game.
-bool mateIsImpossible() {
-  if (pawnMaterial[WHITE] != 0 || pawnMaterial[BLACK] != 0 || material[WHITE] >= 1750 ||
-      material[BLACK] >= 1750)
-    return false;
-  // Each side has its king and at most one knight or bishop.
-  if (pieceCount[WHITE] == 0 || pieceCount[BLACK] == 0) return true;
-  const int white = pieceSquares[WHITE][1], black = pieceSquares[BLACK][1];
-  auto shade = [](int s) { return ((s & 7) + (s >> 3)) & 1; };
-  return pieceAt[white] == BISHOP && pieceAt[black] == BISHOP && shade(white) == shade(black);
-}
-
-// A capture or a pawn move starts a new fifty-move count.
-bool startsNewCount(const TreeEntry& move) {
-  return (move.flags & CAPTURE) || pieceAt[move.from] == PAWN;
-}
-
-}  // namespace
 
 void resetSearchStatistics() {
   tableStores = tableHits = tableCollisions = 0;
@@ -366,12 +340,12 @@ void thinkAt(int side, int mode) {
   while (!settings.searchStopped) iterate(side);
 }
 
-void chooseMove(int side, int mode) {
+bool selectMove(int side, int mode) {
   // Without one king a side there is no game to think about.
   if (!hasOneKingEach()) {
     searchReporter->kingMissing();
     settings.computerPlaysBoth = 0;
-    return;
+    return false;
   }
 
   // 1.-3. Start, budget, header.
@@ -387,13 +361,11 @@ void chooseMove(int side, int mode) {
   thinkAt(side, mode);
 
   // 6. A background search only prepares the next move.
-  if (mode == CHOOSE_BACKGROUND) return;
-  resignation = Resignation{};
+  if (mode == CHOOSE_BACKGROUND) return false;
 
   // 7. Positions without a move.
   TreeEntry& chosen = moveTree[0];
-  const bool noMove = rootScore == NO_MOVE_SCORE;
-  if (noMove && !squareAttacked(pieceSquares[side][0], side ^ 1)) {
+  if (rootScore == NO_MOVE_SCORE && !squareAttacked(pieceSquares[side][0], side ^ 1)) {
     chosen.flags |= DRAW;
     resultText = message(87);
   }
@@ -401,96 +373,5 @@ void chooseMove(int side, int mode) {
   // 8.-9. The reply to expect, and the texts of the move.
   if (!bookHit) predictedReply = bestLines[0].moves[1] != 0 ? lineSquares(bestLines[0].moves[2]) : 0;
   moveToText(chosen.from, chosen.to, chosen.flags);
-
-  // 10. Play the move, unless there is none or a draw already stands on the board. A third
-  //     repetition is claimed, not played past, even by a move that would draw again: the
-  //     opponent may already count the game as over and refuse another move. Fifty moves
-  //     without a capture or a pawn move are claimed only when the program would not do
-  //     better: its move starts no new count and scores no more than a draw.
-  //     A full game record takes no move either. No game played with the fifty-move claim
-  //     gets there, so a draw standing is claimed first; without one (moves typed in force
-  //     mode past fifty moves) the program cannot go on and resigns, the one result a front
-  //     end takes as true whatever the board.
-  bool played = false;
-  const bool recordFull = gameLength >= MAX_GAME_MOVES;
-  const bool fiftyMovesStand =
-      !noMove && fiftyMovesBehind() &&
-      (recordFull || (!startsNewCount(chosen) && rootScore <= -int32_t{contempt}));
-  const bool resigns = recordFull && !noMove && !fiftyMovesStand && rootRepetitions <= 1;
-  if (noMove || recordFull || rootRepetitions > 1 || fiftyMovesStand) {
-    if (!(chosen.flags & DRAW)) chosen.score = static_cast<int16_t>(rootScore);
-    if (fiftyMovesStand) {
-      chosen.flags |= DRAW_FLAGS;
-      resultText = message(58);
-    }
-    if (resigns) settings.gameOver = 1, resignation = {side, gameLength};
-  } else {
-    makeMove(side, chosen);
-    played = true;
-    if (settings.materialDraw && mateIsImpossible()) {
-      chosen.flags |= DRAW;
-      resultText = message(224);
-    } else if (pieceCount[WHITE] == 0 && pieceCount[BLACK] == 0) {
-      chosen.flags |= DRAW;
-      resultText = message(88);
-    }
-  }
-
-  // 11.-15. What the move leaves behind.
-  rootRepetitions = scanRepetitions();
-  if (gameLength > 0) {
-    const GameEntry& last = gameRecord[gameLength];
-    if ((last.flags & CAPTURE) && last.capturedPiece == KING) {
-      settings.kingCaptured = 1;
-      settings.gameOver = 1;
-    }
-  }
-  if (timeControlActive) checkClock(CLOCK_RESTART);
-  if (rootRepetitions > 1) chosen.flags |= DRAW_FLAGS;
-  // A move that was not played is not announced.
-  if (!played) clearMoveTexts();
-  if (noMove) settings.gameOver = 1;
-  if (rootScore == MATE_AT_ROOT) settings.gameOver = 1;
-
-  // 16. Announce. The announcement names the winner by the program's colour; when the
-  //     program moves for the user's side (both-sides play) the roles swap for it.
-  const bool forUser = side != computerSide;
-  const ChosenMove announced{coordinateText,
-                             chosen.score,
-                             (chosen.flags & DRAW) != 0,
-                             settings.gameOver != 0,
-                             settings.kingCaptured != 0,
-                             forUser ? opponentSide : computerSide,
-                             forUser ? computerSide : opponentSide,
-                             searchStatistics()};
-  searchReporter->moveChosen(announced);
-  if (resigns) searchReporter->resigned(side);
-  if (settings.gameOver) predictedReply = 0;
-
-  if (played) {
-    // 17. A pawn move, capture, castling or promotion can never be repeated past.
-    keepGameMove(chosen);
-    // 18. The game record keeps how the move was found.
-    GameEntry& record = gameRecord[gameLength];
-    record.score = static_cast<int16_t>(rootScore);
-    record.nodes = static_cast<int32_t>(nodeCount);
-    record.time = (elapsedTime + 50) / 100;
-    record.depth = static_cast<int16_t>(iterationDepth);
-  }
-
-  // 19. Charge the clock.
-  if (timeControlActive) {
-    const int used = elapsedTime + 45 + moveTimeCharge;
-    timeLeft[side] -= used;
-    computerMoveTimes[computerTimeSlot & 3] = used;
-    timeLeft[side] += currentIncrement;
-    movesLeft[side] -= 1;
-  }
-
-  // 20. A draw of any kind ends the game, and so does the move limit.
-  iterationDepth = 0;
-  if ((chosen.flags & DRAW) || recordFull) {
-    settings.gameOver = 1;
-    predictedReply = 0;  // nothing to think about on the opponent's time
-  }
+  return true;
 }

@@ -1,11 +1,12 @@
 #pragma once
-// The program's thinking for one move: budget, book, iterative deepening, game results.
+// The program's thinking for one move: budget, book, iterative deepening, the move chosen.
 
 #include <cstdint>
 
 #include "position/types.h"
 #include "search/bestlines.h"
 #include "search/line.h"
+#include "search/reporter.h"
 
 extern constinit thread_local int32_t rootScore;
 extern constinit thread_local int32_t expectedRootScore;
@@ -25,14 +26,6 @@ extern int32_t depthOneSearched;
 // a front end wants to show; 0 (the program's own way): that move is played at once.
 extern int32_t searchSingleMove;
 
-// The side the program resigned for (its game record full) and the record's length then;
-// side NEUTRAL before any resignation. Set with gameOver, read by the game records.
-struct Resignation {
-  int32_t side = NEUTRAL;
-  int32_t length = -1;
-};
-extern Resignation resignation;
-
 // The opening book as the move selection asks it at the root: 1 when it chose a root move
 // for side (now first in the list), 0 when the search is to choose. Start-up installs the
 // book's probe; with none installed the book is never asked.
@@ -43,9 +36,14 @@ constexpr int CHOOSE_PLAY = 1;
 constexpr int CHOOSE_BACKGROUND = 2;
 
 
-// Thinks for side and, in CHOOSE_PLAY mode, plays and announces the move. In
-// CHOOSE_BACKGROUND mode it searches until input arrives and plays nothing.
-void chooseMove(int side, int mode);
+// Thinks for side. In CHOOSE_PLAY mode it leaves the chosen move in moveTree[0] with its
+// texts (a position without a move: an empty entry, rootScore NO_MOVE_SCORE, a stalemate
+// marked as a draw) and returns true: the game is to play it. In CHOOSE_BACKGROUND mode it
+// searches until input arrives and returns false, as it does without one king a side.
+bool selectMove(int side, int mode);
+
+// The figures of the search just finished, as the announcement of its move shows them.
+SearchStatistics searchStatistics();
 
 // The thinking alone (the fresh start unless a search is to be continued, then the
 // iterations until the search stops): leaves the chosen move in moveTree[0], its score in

@@ -16,6 +16,7 @@
 #include "game/gamefile.h"
 #include "game/newgame.h"
 #include "game/takeback.h"
+#include "game/playmove.h"
 #include "game/turn.h"
 #include "position/board.h"
 #include "position/geometry.h"

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "game/playmove.h"
 #include "game/turn.h"
 #include "position/board.h"
 #include "search/clock.h"

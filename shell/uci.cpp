@@ -17,6 +17,7 @@
 
 #include "eval/evaluate.h"
 #include "game/newgame.h"
+#include "game/playmove.h"
 #include "game/turn.h"
 #include "game/typedmove.h"
 #include "position/board.h"

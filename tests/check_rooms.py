@@ -47,8 +47,8 @@ ALLOWED_WRITERS = [
      "the move numbers: the main loop counts them, the status print reads them back",
      "shell/consolereporter.cpp game/newgame.cpp shell/startup.cpp"),
     ("computerMoveTimes",
-     "the program's move times: move selection records each search",
-     "search/selection.cpp"),
+     "the program's move times: the program's move records each search",
+     "game/playmove.cpp"),
     ("contempt",
      "options: start-up and the UCI option set the draw score",
      "game/newgame.cpp shell/uci.cpp"),
@@ -63,8 +63,8 @@ ALLOWED_WRITERS = [
      "shell/commands.cpp game/newgame.cpp shell/uci.cpp"),
     ("settings",
      "the settings record: each command that changes a setting, the search's stop flags",
-     "search/clock.cpp search/search.cpp search/selection.cpp shell/commands.cpp "
-     "game/takeback.cpp shell/editor.cpp game/gamefile.cpp game/pgnreader.cpp "
+     "search/clock.cpp search/search.cpp search/selection.cpp game/playmove.cpp "
+     "shell/commands.cpp game/takeback.cpp shell/editor.cpp game/gamefile.cpp game/pgnreader.cpp "
      "game/newgame.cpp shell/startup.cpp shell/signals.cpp shell/uci.cpp"),
     ("ttableProbeLimit",
      "the table's sizes: start-up and the table itself set them",
@@ -91,8 +91,9 @@ ALLOWED_WRITERS = [
      "the statistics: move selection clears the evaluation count",
      "search/selection.cpp"),
     ("iterationDepth",
-     "the iteration depth: move selection and every new or changed game reset it",
-     "search/selection.cpp shell/commands.cpp game/takeback.cpp shell/editor.cpp "
+     "the iteration depth: move selection, the program's move and every new or changed game "
+     "reset it",
+     "search/selection.cpp game/playmove.cpp shell/commands.cpp game/takeback.cpp shell/editor.cpp "
      "game/gamefile.cpp game/pgnreader.cpp game/newgame.cpp shell/uci.cpp"),
     ("positionalScore",
      "a new game sets the positional score's sentinel",
@@ -190,8 +191,8 @@ ALLOWED_WRITERS = [
      "search/posfile.cpp search/search.cpp search/selection.cpp search/ttable.cpp"),
     # owned by position/notation.cpp
     ("coordinateText fileFormText fullFormText rankFormText shortText",
-     "the move texts: move selection clears them",
-     "search/selection.cpp"),
+     "the move texts: the program's move clears them when it plays nothing",
+     "game/playmove.cpp"),
     # owned by search/clock.cpp shell/timecontrol.cpp
     ("AddTime ResponseTime budgetCeiling",
      "the time budget: move selection adjusts it after each iteration",
@@ -212,8 +213,8 @@ ALLOWED_WRITERS = [
      "a loaded game charges its move times",
      "game/gamefile.cpp"),
     ("movesLeft",
-     "the moves left: move selection, the game commands and files, UCI go",
-     "search/selection.cpp game/takeback.cpp game/gamefile.cpp shell/uci.cpp"),
+     "the moves left: move selection, the program's move, the game commands and files, UCI go",
+     "search/selection.cpp game/playmove.cpp game/takeback.cpp game/gamefile.cpp shell/uci.cpp"),
     ("tcIncrement tcMinutes tcMoves tcNextPeriod tcPeriods tcSeconds",
      "start-up: the time-control arguments",
      "game/newgame.cpp shell/startup.cpp"),
@@ -221,8 +222,9 @@ ALLOWED_WRITERS = [
      "time controls: the depth prompt, the game files, start-up and UCI go",
      "game/gamefile.cpp shell/console.cpp shell/startup.cpp shell/uci.cpp"),
     ("timeLeft",
-     "the time left: move selection, the time commands, the game files, start-up and UCI go",
-     "search/selection.cpp shell/timecontrol.cpp game/gamefile.cpp game/newgame.cpp "
+     "the time left: the program's move, the time commands, the game files, start-up and UCI "
+     "go",
+     "game/playmove.cpp shell/timecontrol.cpp game/gamefile.cpp game/newgame.cpp "
      "shell/uci.cpp"),
     # owned by search/posfile.cpp
     ("fileHits fileStores",
@@ -256,8 +258,13 @@ ALLOWED_WRITERS = [
      "the search's extension flag: the search grants it, start-up clears it",
      "search/search.cpp game/newgame.cpp"),
     ("predictedReply",
-     "the expected reply: the book, the game files and start-up set it",
-     "book/lookup.cpp game/gamefile.cpp game/pgnreader.cpp game/newgame.cpp"),
+     "the expected reply: the book, the game files and start-up set it, the program's move "
+     "forgets it when the game is over",
+     "book/lookup.cpp game/gamefile.cpp game/pgnreader.cpp game/newgame.cpp game/playmove.cpp"),
+    ("rootRepetitions",
+     "the repetitions at the root: the program's move counts them again for the position it "
+     "leaves",
+     "game/playmove.cpp"),
     # owned by search/ttable.cpp
     ("tableCollisions tableHits tableStores",
      "the statistics: move selection clears them",
@@ -278,9 +285,9 @@ ALLOWED_WRITERS = [
      "move selection clears the search's extension of the budget before each move",
      "search/selection.cpp"),
     ("resultText",
-     "how the game ended: the search names a draw it finds at the root, move selection the "
-     "rest",
-     "search/selection.cpp"),
+     "how the game ended: the search names a draw it finds at the root, move selection a "
+     "stalemate, the program's move the rest",
+     "search/selection.cpp game/playmove.cpp"),
     # a helper thread of a parallel search
     ("ageCountdown ageNow backgroundSearch deepestPly expectedScore inNullSearch "
      "iterationDepth killer1 killer2 lastDestination lateStage mateKiller moveTree "

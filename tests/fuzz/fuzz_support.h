@@ -31,6 +31,7 @@
 #include "base/catalogue.h"
 #include "base/input.h"
 #include "game/newgame.h"
+#include "game/playmove.h"
 #include "game/turn.h"
 #include "shell/startup.h"
 #include "base/settings.h"

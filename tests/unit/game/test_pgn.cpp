@@ -27,6 +27,7 @@
 #include "game/gamefile.h"
 #include "game/pgn.h"
 #include "game/newgame.h"
+#include "game/playmove.h"
 #include "game/turn.h"
 #include "game/takeback.h"
 #include "game/san.h"

@@ -13,6 +13,7 @@
 #include "search/reporter.h"
 #include "search/search.h"
 #include "search/selection.h"
+#include "game/playmove.h"
 #include "search/clock.h"
 #include "search/ttable.h"
 #include "position/movegen.h"

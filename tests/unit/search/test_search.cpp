@@ -27,6 +27,7 @@
 #include "position/notation.h"
 #include "base/settings.h"
 #include "game/newgame.h"
+#include "game/playmove.h"
 #include "game/turn.h"
 #include "shell/startup.h"
 #include "tools/bench.h"

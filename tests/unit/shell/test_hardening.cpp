@@ -25,6 +25,7 @@
 #include "game/typedmove.h"
 #include "position/notation.h"
 #include "game/newgame.h"
+#include "game/playmove.h"
 #include "game/turn.h"
 #include "shell/timecontrol.h"
 #include "base/settings.h"
