@@ -26,6 +26,7 @@
 #include "search/selection.h"
 #include "base/catalogue.h"
 #include "base/input.h"
+#include "base/text.h"
 #include "position/notation.h"
 #include "base/settings.h"
 
@@ -170,9 +171,10 @@ bool askFileName(char* name, int size) {
   std::fputs("\n", stdout);
   char answer[2 * FILE_NAME_BUFFER];
   if (!readLine(answer, sizeof answer)) answer[0] = '\0';
-  constexpr const char* BLANKS = " \t\r\f\v";
-  const char* start = answer + std::strspn(answer, BLANKS);
-  const size_t length = std::strcspn(start, BLANKS);
+  const char* start = answer;
+  while (isBlank(*start)) ++start;
+  size_t length = 0;
+  while (start[length] != '\0' && !isBlank(start[length])) ++length;
   if (length >= static_cast<size_t>(size)) return false;
   std::memcpy(name, start, length);
   name[length] = '\0';

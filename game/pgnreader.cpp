@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/catalogue.h"
+#include "base/text.h"
 #include "eval/evaluate.h"
 #include "game/newgame.h"
 #include "game/pgnloaded.h"
@@ -114,7 +115,6 @@ class Lexer {
   }
 
  private:
-  static bool isSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
   static bool isSymbolCharacter(int c) { return std::isalnum(c) || (c != 0 && std::strchr("_+#=:-/@", c) != nullptr); }
 
   int get() {

@@ -20,9 +20,7 @@ namespace {
 
 constexpr const char* PIECE_LETTERS = " PNBRQK";
 
-std::string squareName(Square s) {
-  return {static_cast<char>('a' + fileOf(s)), static_cast<char>('1' + rankOf(s))};
-}
+std::string squareName(Square s) { return {fileLetterOf(s), rankDigitOf(s)}; }
 
 bool isCapture(const TreeEntry& move) {
   return colorAt[move.to] != NEUTRAL || (move.flags & EN_PASSANT) != 0;
@@ -77,8 +75,8 @@ bool readSan(std::string text, SanParts& parts) {
   }
   if (rest.size() < 2) return false;
   const char file = rest[rest.size() - 2], rank = rest[rest.size() - 1];
-  if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return false;
-  parts.to = makeSquare(rank - '1', file - 'a');
+  if (!isFileLetter(file) || !isRankDigit(rank)) return false;
+  parts.to = squareNamed(file, rank);
   rest.resize(rest.size() - 2);
   const bool lettered = !rest.empty() && std::isupper(static_cast<unsigned char>(rest[0]));
   if (lettered) {
@@ -87,8 +85,8 @@ bool readSan(std::string text, SanParts& parts) {
     rest.erase(0, 1);
   }
   size_t at = 0;
-  if (at < rest.size() && rest[at] >= 'a' && rest[at] <= 'h') parts.fromFile = rest[at++] - 'a';
-  if (at < rest.size() && rest[at] >= '1' && rest[at] <= '8') parts.fromRank = rest[at++] - '1';
+  if (at < rest.size() && isFileLetter(rest[at])) parts.fromFile = rest[at++] - 'a';
+  if (at < rest.size() && isRankDigit(rest[at])) parts.fromRank = rest[at++] - '1';
   // Both squares without a letter (g1f3, e1g1, e7e8q): the move of whatever stands there.
   if (!lettered && parts.fromFile >= 0 && parts.fromRank >= 0) parts.piece = NO_PIECE;
   return at == rest.size() && (parts.promotion == NO_PIECE || parts.piece == PAWN || parts.piece == NO_PIECE);
@@ -113,7 +111,7 @@ std::string moveToSan(int side, const TreeEntry& move) {
   if (move.flags & CASTLE) {
     san = move.to > move.from ? "O-O" : "O-O-O";
   } else if (piece == PAWN) {
-    if (isCapture(move)) san = {static_cast<char>('a' + fileOf(move.from)), 'x'};
+    if (isCapture(move)) san = {fileLetterOf(move.from), 'x'};
     san += squareName(move.to);
     if (move.flags & PROMOTE) san += std::string("=") + PIECE_LETTERS[move.flags & PROMOTE_PIECE];
   } else {
@@ -126,8 +124,8 @@ std::string moveToSan(int side, const TreeEntry& move) {
       rivalOnFile = rivalOnFile || fileOf(other.from) == fileOf(move.from);
       rivalOnRank = rivalOnRank || rankOf(other.from) == rankOf(move.from);
     }
-    if (rivals && (!rivalOnFile || rivalOnRank)) san += static_cast<char>('a' + fileOf(move.from));
-    if (rivals && rivalOnFile) san += static_cast<char>('1' + rankOf(move.from));
+    if (rivals && (!rivalOnFile || rivalOnRank)) san += fileLetterOf(move.from);
+    if (rivals && rivalOnFile) san += rankDigitOf(move.from);
     if (isCapture(move)) san += 'x';
     san += squareName(move.to);
   }

@@ -95,6 +95,8 @@ constexpr Square makeSquare(int rank, int file) { return rank * 8 + file; }
 // Square names: the file letter a..h and the rank digit 1..8.
 constexpr char fileLetterOf(Square s) { return static_cast<char>('a' + fileOf(s)); }
 constexpr char rankDigitOf(Square s) { return static_cast<char>('1' + rankOf(s)); }
+constexpr bool isFileLetter(int c) { return c >= 'a' && c <= 'h'; }
+constexpr bool isRankDigit(int c) { return c >= '1' && c <= '8'; }
 // The square a file letter and a rank digit name (the caller has checked both).
 constexpr Square squareNamed(char fileLetter, char rankDigit) {
   return makeSquare(rankDigit - '1', fileLetter - 'a');

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "base/text.h"
 #include "book/lookup.h"
 #include "eval/evaluate.h"
 #include "game/gamefile.h"
@@ -115,10 +116,10 @@ void setTableMegabytes(const char* rest) {
 // cores N: the threads of the next searches; a count out of range changes nothing.
 void setCores(const char* rest) {
   while (*rest == ' ' || *rest == '\t') ++rest;
-  char* end = nullptr;
-  const long count = std::strtol(rest, &end, 10);
-  while (*end == ' ' || *end == '\t' || *end == '\r') ++end;
-  if (end == rest || *end != '\0' || count < MIN_SEARCH_THREADS || count > MAX_SEARCH_THREADS) {
+  std::string text = rest;
+  text.erase(text.find_last_not_of(" \t\r") + 1);
+  long count = 0;
+  if (!readWholeNumber(text.c_str(), MIN_SEARCH_THREADS, MAX_SEARCH_THREADS, count)) {
     printMessage(382, MIN_SEARCH_THREADS, MAX_SEARCH_THREADS, rest);
     return;
   }
@@ -271,8 +272,6 @@ Outcome runCommand(const char* word, const CommandLine& line) {
   }
   return Outcome::NotCommand;
 }
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
 // The position the background search of this pass searched: the one behind the expected
 // reply, with Black or White to move. Its search may only be continued on that position.

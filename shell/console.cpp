@@ -12,6 +12,7 @@
 #include "base/catalogue.h"
 #include "base/input.h"
 #include "base/settings.h"
+#include "base/text.h"
 #include "position/board.h"
 #include "position/notation.h"
 #include "search/clock.h"
@@ -36,8 +37,6 @@ char boardLetter(int square) {
     return '?';
   return letters[piece];
 }
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
 // Reads the values of one setting command in turn: from the rest of the command's line
 // when it holds anything, otherwise each after its prompt from the next input word. The

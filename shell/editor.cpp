@@ -35,8 +35,8 @@ void toggleCastlingRight(Square rookHome) { movedCount[rookHome] = movedCount[ro
 // A placement word names the square in its second and third characters.
 bool placementSquare(const char* word, Square& square) {
   if (std::strlen(word) < 3) return false;
-  if (word[1] < 'a' || word[1] > 'h' || word[2] < '1' || word[2] > '8') return false;
-  square = makeSquare(word[2] - '1', word[1] - 'a');
+  if (!isFileLetter(word[1]) || !isRankDigit(word[2])) return false;
+  square = squareNamed(word[1], word[2]);
   return true;
 }
 

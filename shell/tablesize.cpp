@@ -5,6 +5,7 @@
 
 #include "base/catalogue.h"
 #include "base/settings.h"
+#include "base/text.h"
 
 namespace {
 
@@ -48,10 +49,11 @@ void resizeTable(uint32_t entries, TableNotice to) {
 }
 
 uint32_t readTableMegabytes(const char* text) {
-  if (text == nullptr || *text < '0' || *text > '9') return 0;
-  char* end = nullptr;
-  const unsigned long long megabytes = std::strtoull(text, &end, 10);
-  if (*end != '\0' || megabytes < MIN_TABLE_MEGABYTES || megabytes > MAX_TABLE_MEGABYTES) return 0;
+  // Digits only: no blank or sign in front.
+  long megabytes = 0;
+  if (text == nullptr || *text < '0' || *text > '9' ||
+      !readWholeNumber(text, MIN_TABLE_MEGABYTES, MAX_TABLE_MEGABYTES, megabytes))
+    return 0;
   return static_cast<uint32_t>(megabytes);
 }
 

@@ -21,8 +21,7 @@ int promotionPiece(char letter) {
 }  // namespace
 
 std::string uciMoveText(int from, int to, int promotedPiece) {
-  std::string text{static_cast<char>('a' + fileOf(from)), static_cast<char>('1' + rankOf(from)),
-                   static_cast<char>('a' + fileOf(to)), static_cast<char>('1' + rankOf(to))};
+  std::string text{fileLetterOf(from), rankDigitOf(from), fileLetterOf(to), rankDigitOf(to)};
   if (promotedPiece >= KNIGHT && promotedPiece <= QUEEN) text += " nbrq"[promotedPiece - 1];
   return text;
 }
@@ -30,9 +29,9 @@ std::string uciMoveText(int from, int to, int promotedPiece) {
 int64_t parseMoveText(const std::string& text) {
   if (text.size() != 4 && text.size() != 5) return -1;
   for (int i = 0; i < 4; i += 2)
-    if (text[i] < 'a' || text[i] > 'h' || text[i + 1] < '1' || text[i + 1] > '8') return -1;
-  const int from = makeSquare(text[1] - '1', text[0] - 'a');
-  const int to = makeSquare(text[3] - '1', text[2] - 'a');
+    if (!isFileLetter(text[i]) || !isRankDigit(text[i + 1])) return -1;
+  const int from = squareNamed(text[0], text[1]);
+  const int to = squareNamed(text[2], text[3]);
   const int promoted = text.size() == 5 ? promotionPiece(text[4]) : NO_PIECE;
   if (text.size() == 5 && promoted == NO_PIECE) return -1;
   return int64_t{promoted} << 16 | makeMoveCode(from, to);

@@ -65,6 +65,11 @@ class Count(unittest.TestCase):
             (("-j", "2"), ["cores 0"], 2),  # refused: the count stays
             (("-j", "2"), ["cores 65"], 2),
             ((), ["cores four"], 1),
+            ((), ["cores 64"], 64),  # the most
+            ((), ["cores +2"], 2),
+            ((), ["cores \t3 \t\r"], 3),  # blanks around the count
+            (("-j", "2"), ["cores 3x"], 2),
+            (("-j", "2"), ["cores 3\v"], 2),  # only space, tab and carriage return after it
             (("-j", "3"), ["new"], 3),  # a new game keeps it
         ]
         for args, commands, count in cases:

@@ -152,6 +152,7 @@ class Positions(unittest.TestCase):
         "en passant": "e2e4 a7a6 e4e5 d7d5 e5d6",
         "promotion": "e2e4 d7d5 e4d5 g8f6 f1b5 c7c6 d5c6 b8d7 c6b7 a7a6 b7a8q",
         "underpromotion": "e2e4 d7d5 e4d5 g8f6 f1b5 c7c6 d5c6 b8d7 c6b7 a7a6 b7a8n",
+        "edge files and ranks": "h2h4 a7a5 h4h5 a8a6 h1h4 a6h6",
     }
 
     def test_a_move_list_is_played_and_the_answer_is_legal(self):

@@ -53,4 +53,7 @@ TEST(Text, SquareNamesGoBothWays) {
     EXPECT_EQ(squareNamed(c.file, c.rank), c.square) << c.file << c.rank;
   }
   for (Square s = 0; s < 64; ++s) EXPECT_EQ(squareNamed(fileLetterOf(s), rankDigitOf(s)), s);
+  for (Square s = 0; s < 64; ++s) EXPECT_TRUE(isFileLetter(fileLetterOf(s)) && isRankDigit(rankDigitOf(s))) << s;
+  for (int c : {int('a') - 1, int('i'), int('A'), int('H'), int('1'), 0, -1}) EXPECT_FALSE(isFileLetter(c)) << c;
+  for (int c : {int('0'), int('9'), int('a'), 0, -1}) EXPECT_FALSE(isRankDigit(c)) << c;
 }

@@ -710,6 +710,8 @@ TEST_F(PgnTest, TheImportFormatReadsAsDatabasesWriteIt) {
        "{A comment before the moves, over\n[two] lines; with (brackets) in it} 1.e4 $1 e5!? 2 Nf3 ; rest of line\n"
        "Nc6 (2... d6 3. d4 (3. Bc4 {nested} Be7) exd4) 3. Bb5 a6 1-0\n",
        START, ruy},
+      // Every blank between the moves: tab, form feed, vertical tab, carriage return.
+      {"1.\te4\fe5\v2.\rNf3 \t\f\v\rNc6 3. Bb5 a6 *\n", START, ruy},
       // An escape line, a byte-order mark, CRLF line ends.
       {"% from a database\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 *\n", START, ruy},
       {"\xEF\xBB\xBF% from a database\n[Event \"x\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 *\n", START, ruy},

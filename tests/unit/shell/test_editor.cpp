@@ -115,6 +115,15 @@ TEST_F(Editor, TheEditedBoardKeepsTheSideToMove) {
   newGame();
 }
 
+TEST_F(Editor, PiecesGoToTheCornerSquares) {
+  const std::pair<const char*, Square> cases[] = {{"Qa1", A1}, {"Qh1", H1}, {"Qa8", A8}, {"Qh8", H8}};
+  for (const auto& [word, square] : cases) {
+    edit(std::string("#\n") + word + "\n.\n");
+    EXPECT_EQ(pieceAt[square], QUEEN) << word;
+    EXPECT_EQ(colorAt[square], WHITE) << word;
+  }
+}
+
 TEST_F(Editor, WordsThatNameNoSquareChangeNothing) {
   const char* words[] = {"K", "Kz1", "Ke9", "Ka", "K1e", "Q"};
   for (const char* word : words) {
