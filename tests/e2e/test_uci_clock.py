@@ -80,7 +80,11 @@ class UciClock(harness.EngineSession):
     def test_a_short_clock_is_still_searched(self):
         # A second on the clock: a whole-second clock less a second left nothing.
         infos, took = self.go("go wtime 1000 btime 1000 winc 100 binc 100")
-        self.assertGreaterEqual(max(int(i.group(1)) for i in infos), 3)
+        # The budget is some 50 ms: a program built fast reaches the third iteration in it, a
+        # sanitizer build may still be in the second, but has searched for a good part of it.
+        deepest = max(int(i.group(1)) for i in infos)
+        searched = int(infos[-1].group(3))
+        self.assertTrue(deepest >= 3 or searched >= 20, (deepest, searched))
         self.assertLess(took, 1.0)
 
     def test_depth_and_nodes(self):
