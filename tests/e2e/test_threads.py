@@ -180,7 +180,10 @@ class Searching(unittest.TestCase):
     def test_uci_reports_the_nodes_of_all_threads(self):
         # Per processor second every thread takes up about as many moves as one thread alone:
         # the program's thread alone would account for a quarter of four threads' time. The
-        # rate is a ratio of counts to processor time, so a busy machine does not move it much.
+        # rate is a ratio of counts to processor time, so waiting for a core does not move it,
+        # but threads sharing caches and cores on a busy machine do: a sanitizer build under
+        # the whole suite's load was seen at 0.58 of one thread's rate. Counting the main
+        # thread alone gives at most 0.25, so the bound sits between the two.
         # The depth is the first that keeps one thread busy for half a second in this build.
         for depth in range(5, 10):
             nodes, seconds = self.searched(1, "depth %d" % depth)
@@ -189,12 +192,13 @@ class Searching(unittest.TestCase):
         alone = nodes / max(seconds, 0.01)
         nodes, seconds = self.searched(4, "depth %d" % depth)
         self.assertGreater(seconds, 0.5)
-        self.assertGreater(nodes / seconds, 0.6 * alone, (nodes, seconds, alone))
+        self.assertGreater(nodes / seconds, 0.35 * alone, (nodes, seconds, alone))
         # A limit of nodes counts the moves of all threads too: four threads stop after
-        # about the processor time one thread spends on them, not four times that.
+        # about the processor time one thread spends on them (up to twice that when they
+        # slow each other down), not four times that or more.
         limit = int(alone * 0.5)
         nodes, seconds = self.searched(4, "nodes %d" % limit)
-        self.assertLess(seconds, 2.0 * limit / alone, (nodes, seconds, alone))
+        self.assertLess(seconds, 3.5 * limit / alone, (nodes, seconds, alone))
 
     def test_stop_quit_and_end_of_input_end_a_search_on_8_threads_at_once(self):
         for how in ("stop", "quit", "end of input"):
