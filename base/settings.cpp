@@ -46,7 +46,11 @@ void resetSettingsToStart() {
   settings.resultSwitch = settings.computerSwitch = settings.questionSwitch = 0;
 }
 
-int32_t bookMissesLeft = 8;
+int32_t bookMissesLeft = BOOK_MISSES;
+void resetBookMisses() { bookMissesLeft = BOOK_MISSES; }
+void leaveBook() { bookMissesLeft = 0; }
+void countBookMiss() { --bookMissesLeft; }
+void setBookMisses(int32_t misses) { bookMissesLeft = misses; }
 int32_t randomMode = 0;
 int32_t depth = 34;
 int16_t hashdepth = 2;

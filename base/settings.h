@@ -41,7 +41,14 @@ extern Settings settings;
 // Start-up values of the switches that no option changes.
 void resetSettingsToStart();
 
+// How many more times the book may be asked in vain before the game leaves it; 0 when the
+// book is out of play. Read by anyone, changed through the four calls below.
 extern int32_t bookMissesLeft;
+constexpr int32_t BOOK_MISSES = 8;
+void resetBookMisses();  // the book is asked again, BOOK_MISSES times in vain at most
+void leaveBook();  // the book is not asked again
+void countBookMiss();
+void setBookMisses(int32_t misses);  // puts back a count kept from before
 extern int32_t randomMode;  // evaluation noise amplitude, 0 or 5
 extern int32_t depth;  // maximum search depth in plies
 extern int16_t hashdepth;

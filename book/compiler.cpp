@@ -97,8 +97,7 @@ void mergeTextBook(FILE* text, const char* binaryName) {
           }
         }
       }
-      computerSide = opponentSide;
-      opponentSide ^= 1;
+      swapSides();
       side ^= 1;
     } else if (plies > 0) {
       flushPending(buffer);
@@ -239,9 +238,9 @@ bool openBook() {
       bookBytes = header.bytes;
     }
   }
-  bookMissesLeft = 8;
+  resetBookMisses();
   resetForBook();
-  if (bookUsed == 0) bookMissesLeft = 0;
+  if (bookUsed == 0) leaveBook();
   return true;
 }
 
@@ -261,6 +260,6 @@ void loadBook() {
   bookUsed = 0;
   bookSlots = bookSize;
   bookBytes = 0;
-  bookMissesLeft = 0;
+  leaveBook();
   resetForBook();
 }

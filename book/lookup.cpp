@@ -84,7 +84,7 @@ uint32_t drawBelow(uint32_t total) {
 }
 
 int bookMiss() {
-  --bookMissesLeft;
+  countBookMiss();
   return 0;
 }
 

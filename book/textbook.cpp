@@ -312,22 +312,14 @@ int readBookMove(FILE* textFile, int side, int plyCount, char* title, Move& move
 }
 
 void resetForBook() {
-  opponentSide = WHITE;
-  computerSide = BLACK;
+  assignSides(BLACK);
   resetSettingsToStart();
-  for (int s = 0; s < 64; ++s) {
-    movedCount[s] = 0;
-    pieceAt[s] = initialPieces[s];
-    colorAt[s] = initialColors[s];
-  }
+  setupStartPosition();
   generatedMoves = 0;
-  gameLength = 0;
-  castled[WHITE] = castled[BLACK] = 0;
   recaptureSquare[0] = 0;
   seventhRankPush[0] = 0;
   // The lines played leave their traces in the game state a new game starts from: the last
   // irreversible move and the repetition filter must be those of an empty game.
-  lastIrreversible = 1;
-  std::memset(repetitionCount, 0, sizeof repetitionCount);
-  recomputeStatistics();
+  startGameRecord(1);
+  clearRepetitionCounts();
 }

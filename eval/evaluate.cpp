@@ -18,6 +18,7 @@ constinit thread_local int32_t positionalScore[PLY_TABLE_SIZE];
 constinit thread_local int32_t evalCount;
 constinit thread_local int32_t pieceScore[2];
 constinit thread_local int32_t iterationDepth = 0;
+void setIterationDepth(int32_t plies) { iterationDepth = plies; }
 constinit thread_local int32_t checkMark[PLY_TABLE_SIZE];
 constinit thread_local int32_t queenCheckSquare[PLY_TABLE_SIZE];
 

@@ -15,6 +15,9 @@ extern constinit thread_local int32_t pieceScore[2];
 // The depth of the iteration the search is in, set by the search (0: the next search starts
 // afresh); the nodes of its last ply are evaluated in full.
 extern constinit thread_local int32_t iterationDepth;
+void setIterationDepth(int32_t plies);
+// Nothing of the last search may be continued: the next one starts afresh.
+inline void forgetIterations() { setIterationDepth(0); }
 // Written by the evaluation for the node at each ply, read by the search's extensions:
 extern constinit thread_local int32_t checkMark[PLY_TABLE_SIZE];  // 0, or 1 + slot of the checking piece
 extern constinit thread_local int32_t queenCheckSquare[PLY_TABLE_SIZE];

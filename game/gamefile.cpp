@@ -216,7 +216,7 @@ void finishLoading(int loadedEpSquare) {
   clearRepetitionCounts();
   recomputeStatistics();
   epSquare = loadedEpSquare;
-  iterationDepth = 0;
+  forgetIterations();
   predictedReply = 0;
 }
 
@@ -488,8 +488,7 @@ int readSavedGame(FILE* file, SavedGame& game) {
 void applySavedGame(const SavedGame& game) {
   const int32_t controlInForce = timeControlActive;
   startNewGame();
-  computerSide = game.computerSide;
-  opponentSide = game.computerSide ^ 1;
+  assignSides(game.computerSide);
   castled[WHITE] = game.castled[WHITE];
   castled[BLACK] = game.castled[BLACK];
   // The time control in force stays (a fixed time per move keeps its time, MaxResponseTime
@@ -508,11 +507,9 @@ void applySavedGame(const SavedGame& game) {
     colorAt[s] = game.colorAt[s];
     movedCount[s] = game.movedCount[s];
   }
-  gameLength = game.length;
-  for (int i = 1; i <= game.length; ++i) gameRecord[i] = game.moves[i];
-  lastIrreversible = game.lastIrreversible;
+  replaceGameRecord(game.moves, game.length, game.lastIrreversible);
   settings.bookAllowed = 1;
-  bookMissesLeft = 8;
+  resetBookMisses();
 }
 
 bool writeGame(FILE* file) {
@@ -716,13 +713,12 @@ void loadPositionFrom(const char* name) {
   }
   startNewGame();
   settings.bookAllowed = 0;
-  bookMissesLeft = 0;
+  leaveBook();
   for (Square s = 0; s < 64; ++s) {
     pieceAt[s] = position.pieceAt[s];
     colorAt[s] = position.colorAt[s];
   }
-  computerSide = position.computerSide;
-  opponentSide = position.computerSide ^ 1;
+  assignSides(position.computerSide);
   beginRecord(position.computerSide, position.moveNumber);  // the colour letter names the side to move, as in FEN
   lastIrreversible = lastIrreversibleFor(position.halfMoves);
   xwndw = 50;

@@ -30,7 +30,7 @@ void startNewGame(NewGameRule rule) {
 
   opponentTimeSlot = computerTimeSlot = 0;
   settings.searchInterrupted = 0;
-  iterationDepth = 0;  // nothing of a search of the last game may be continued
+  forgetIterations();  // nothing of a search of the last game may be continued
   extensionGranted = 0;
   singleMovePeriod = 0;
   settings.forceMode = settings.quitRequested = 0;
@@ -44,12 +44,10 @@ void startNewGame(NewGameRule rule) {
   userMoveNumber = computerMoveNumber = 0;
   tcNextPeriod = 0;
   randomMode = 0;
-  castled[WHITE] = castled[BLACK] = 0;
   nodeCount = 0;
   generatedMoves = 0;
   contempt = 0;
-  gameLength = 0;
-  lastIrreversible = 1;
+  startGameRecord(1);
   predictedReply = 0x0C14;  // e2e3
 
   clearRepetitionCounts();
@@ -58,24 +56,18 @@ void startNewGame(NewGameRule rule) {
   recaptureSquare[0] = 0;
   seventhRankPush[0] = 0;
   for (TreeEntry& entry : moveTree) entry.from = entry.to = 0;
-  opponentSide = WHITE;
-  computerSide = BLACK;
+  assignSides(BLACK);
   beginRecord(WHITE, 1);
   forgetLoadedGame();
 
   if (!firstGameDone) buildHashCodes(1);
 
-  for (Square s = 0; s < 64; ++s) {
-    movedCount[s] = 0;
-    pieceAt[s] = initialPieces[s];
-    colorAt[s] = initialColors[s];
-  }
-  recomputeStatistics();
+  setupStartPosition();
 
   clockStart = clockNow();
   checkClock(CLOCK_RESTART);
   settings.bookAllowed = 1;
-  bookMissesLeft = 8;
+  resetBookMisses();
   timeLeft[WHITE] = timeLeft[BLACK] = 0;
   startTimeControlPeriod();
 

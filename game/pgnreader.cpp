@@ -354,7 +354,7 @@ void applyGame(const CheckedGame& checked, const WrittenGame& written) {
     setupFromFen(written.fen, side, ignored, &number);
     // The book knows only games from the starting position.
     settings.bookAllowed = 0;
-    bookMissesLeft = 0;
+    leaveBook();
   }
   beginRecord(side, number);
   const std::string firstFen = positionToFen(side, number);
@@ -364,9 +364,8 @@ void applyGame(const CheckedGame& checked, const WrittenGame& written) {
     playNamedMove(side, [&move](const TreeEntry& entry) { return sameMove(entry, move); }, true, made, undo);
     side ^= 1;
   }
-  opponentSide = side;
-  computerSide = side ^ 1;
-  iterationDepth = 0;
+  assignSides(side ^ 1);
+  forgetIterations();
   predictedReply = 0;
   loadedGame = LoadedGame{true, firstFen, written.tags, resultOf(written), gameLength, hashKey, hashCheck};
 }

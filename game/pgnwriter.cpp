@@ -92,8 +92,7 @@ void placeFirstPosition(const FirstPosition& first) {
   copyOver(positionState.castled, first.castled);
   recomputeStatistics();
   epSquare = first.epSquare;
-  gameLength = 0;
-  lastIrreversible = first.lastIrreversible;
+  startGameRecord(first.lastIrreversible);
 }
 
 // The position after each move of the replay, to find a third repetition.

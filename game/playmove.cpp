@@ -139,7 +139,7 @@ void playChosenMove(int side) {
   }
 
   // 7. A draw of any kind ends the game, and so does the move limit.
-  iterationDepth = 0;
+  forgetIterations();
   if ((chosen.flags & DRAW) || recordFull) {
     settings.gameOver = 1;
     predictedReply = 0;  // nothing to think about on the opponent's time

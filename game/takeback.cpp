@@ -87,17 +87,13 @@ void takeBackMove() {
   const int mover = unwind(boardInPlay(), entry);
   if (mover == NEUTRAL) return;  // a record that does not fit the board is left as it is
   recomputeStatistics();
-  epSquare = entry.prevEpSquare;
   if (timeControlActive && currentMoves > 1) ++movesLeft[mover];
-  hashKey = entry.prevHashKey;
-  hashCheck = entry.prevHashCheck;
   // The fifty-move count and the repetition scan start from the last irreversible move;
   // after taking one back that point lies earlier again.
-  lastIrreversible = entry.prevIrreversible;
-  --gameLength;
+  dropLastGameEntry();
 
-  std::swap(positionState.computerSide, positionState.opponentSide);
+  swapSides();
   settings.gameOver = 0;
-  iterationDepth = 0;
-  bookMissesLeft = 8;
+  forgetIterations();
+  resetBookMisses();
 }

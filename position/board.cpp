@@ -52,6 +52,33 @@ void setupStartPosition() {
   recomputeStatistics();
 }
 
+void assignSides(int32_t computer) {
+  computerSide = computer;
+  opponentSide = computer ^ 1;
+}
+
+void swapSides() { std::swap(positionState.computerSide, positionState.opponentSide); }
+
+void startGameRecord(int32_t lastIrreversibleAt) {
+  gameLength = 0;
+  lastIrreversible = lastIrreversibleAt;
+}
+
+void replaceGameRecord(const GameEntry* moves, int32_t length, int32_t lastIrreversibleAt) {
+  gameLength = length;
+  for (int i = 1; i <= length; ++i) gameRecord[i] = moves[i];
+  lastIrreversible = lastIrreversibleAt;
+}
+
+void dropLastGameEntry() {
+  const GameEntry& entry = gameRecord[gameLength];
+  epSquare = entry.prevEpSquare;
+  hashKey = entry.prevHashKey;
+  hashCheck = entry.prevHashCheck;
+  lastIrreversible = entry.prevIrreversible;
+  --gameLength;
+}
+
 bool positionIsConsistent() {
   int occupied[2] = {0, 0};
   int32_t wantMaterial[2] = {0, 0};

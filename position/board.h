@@ -178,6 +178,17 @@ void recomputeStatistics();
 // cleared, gameLength 0, statistics recomputed.
 void setupStartPosition();
 
+// The program plays `computer`, the user the other colour.
+void assignSides(int32_t computer);
+void swapSides();
+
+// The game record: empty, with the fifty-move count starting at lastIrreversibleAt (1 for a
+// count of 0); or the entries moves[1..length] copied in; or its last entry taken off, with
+// the en passant square, hash words and fifty-move start that entry kept.
+void startGameRecord(int32_t lastIrreversibleAt);
+void replaceGameRecord(const GameEntry* moves, int32_t length, int32_t lastIrreversibleAt);
+void dropLastGameEntry();
+
 // True when every derived value matches a fresh recomputation from the board
 // (piece lists, counts, bit sets, material, pawn counts, hash words). Used by debug checks.
 bool positionIsConsistent();

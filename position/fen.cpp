@@ -265,11 +265,10 @@ bool setupFromFen(const std::string& fen, int& sideToMoveOut, std::string& error
 
   epSquare = enPassant;
   castled[WHITE] = castled[BLACK] = 0;
-  gameLength = 0;
   // The fifty-move count is gameLength - lastIrreversible; a clock of 0 starts as a new
   // game does.
-  lastIrreversible = lastIrreversibleFor(halfMoves);
-  std::memset(repetitionCount, 0, sizeof repetitionCount);
+  startGameRecord(lastIrreversibleFor(halfMoves));
+  clearRepetitionCounts();
   std::memset(squareScore, 0, sizeof squareScore);
   sideToMoveOut = side;
   if (moveNumberOut != nullptr) *moveNumberOut = moveNumber;

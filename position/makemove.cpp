@@ -314,3 +314,24 @@ void unmakeMove(int side, const TreeEntry& entry, const UndoInfo& undo) {
   epSquare = e.prevEpSquare;
   assert(positionIsConsistent());
 }
+
+int32_t makeNullMove() {
+  GameEntry& pass = gameRecord[++gameLength];
+  pass.prevHashKey = hashKey;
+  pass.prevHashCheck = hashCheck;
+  pass.move = 0;
+  pass.prevIrreversible = static_cast<int16_t>(lastIrreversible);
+  pass.flags = 0;
+  pass.capturedPiece = NO_PIECE;
+  pass.capturedColor = NEUTRAL;
+  pass.prevEpSquare = static_cast<int16_t>(epSquare);
+  const int32_t before = epSquare;
+  epSquare = -1;
+  lastDestination = -1;
+  return before;
+}
+
+void unmakeNullMove(int32_t epSquareBefore) {
+  --gameLength;
+  epSquare = epSquareBefore;
+}

@@ -386,30 +386,18 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
   if (nullChild == 0 && savedPath == 0 && ply > 1 && depth > 1 && !inCheck &&
       pieceMaterial[side] > 1100) {
     expectedScore[ply + 1] = score;
-    GameEntry& pass = gameRecord[++gameLength];
-    pass.prevHashKey = hashKey;
-    pass.prevHashCheck = hashCheck;
-    pass.move = 0;
-    pass.prevIrreversible = static_cast<int16_t>(lastIrreversible);
-    pass.flags = 0;
-    pass.capturedPiece = NO_PIECE;
-    pass.capturedColor = NEUTRAL;
-    pass.prevEpSquare = static_cast<int16_t>(epSquare);
+    const int32_t savedEp = makeNullMove();
     nextLine[ply + 1] = 0;
     recaptureSquare[ply] = 0;
     seventhRankPush[ply] = 0;
     const Move savedPredicted = predictedMove;
-    const int savedEp = epSquare;
     predictedMove = 0;
-    epSquare = -1;
-    lastDestination = -1;
     inNullSearch = 1;
     const int v = -search(other, ply + 1, maximum(depth - 3, 0), extensions, -beta, 1 - beta,
                           nextLine, childRepetitions, 1);
     inNullSearch = 0;
-    --gameLength;
+    unmakeNullMove(savedEp);
     predictedMove = savedPredicted;
-    epSquare = savedEp;
     if (v > beta) return v;
     // Passing gets mated although the position stands well: a threat to look at deeper.
     if (depth <= 3 && score > beta && v < -MATE_SCORE_LIMIT) ++depth;

@@ -191,7 +191,7 @@ void startFreshSearch(int side, int mode) {
 
   previousRootScore = rootScore;
   windowSlack = 20;
-  iterationDepth = depth >= 1 ? (depth == 1 && depthOneSearched ? 0 : 1) : depth;
+  setIterationDepth(depth >= 1 ? (depth == 1 && depthOneSearched ? 0 : 1) : depth);
 }
 
 // One root search of the current iteration with the given window.
@@ -241,7 +241,7 @@ void searchOtherLines(int side) {
 
 // Step 5: one iteration of the deepening, with its window research and time decisions.
 void iterate(int side) {
-  ++iterationDepth;
+  setIterationDepth(iterationDepth + 1);
   deepestPly = 0;
   // A fresh search starts at depth 2: the scores of the legal-move generation stand for 1.
   if (iterationDepth == 1)

@@ -100,7 +100,7 @@ void searchAsHelper(const RootRecord& root, int index) {
   Move line[ROOT_LINE_SIZE] = {};
   const int first = std::max(root.iterationDepth, 1) + 1 + index % 2;
   for (int d = first; d <= MAX_HELPER_DEPTH && !helperStopped(); ++d) {
-    iterationDepth = d;
+    setIterationDepth(d);
     deepestPly = 0;
     plyLimit = d + (settings.threat ? 9 : 11);
     for (;;) {

@@ -61,11 +61,10 @@ struct Command {
 void toggle(int32_t& value) { value = value ? 0 : 1; }
 
 void takeSides(int computer) {
-  computerSide = computer;
-  opponentSide = computer ^ 1;
+  assignSides(computer);
   xwndw = 50;
   settings.forceMode = 0;
-  iterationDepth = 0;
+  forgetIterations();
 }
 
 // A front end's depth limit: the deepest iteration. Unlike the depth command it leaves the
@@ -78,16 +77,10 @@ void readDepthLimit(const char* rest) {
 }
 
 // The program takes the side whose turn it is; the user plays the other.
-void programTakesTheMove() {
-  computerSide = sideOnMove();
-  opponentSide = computerSide ^ 1;
-}
+void programTakesTheMove() { assignSides(sideOnMove()); }
 
 // The user takes the side whose turn it is (typed moves in force mode alternate so).
-void userTakesTheMove() {
-  opponentSide = sideOnMove();
-  computerSide = opponentSide ^ 1;
-}
+void userTakesTheMove() { assignSides(sideOnMove() ^ 1); }
 
 void printFeatures() {
   for (const char* feature : {"ping=0", "setboard=0", "playother=0", "san=0", "usermove=0",
@@ -170,7 +163,10 @@ const Command commands[] = {
      }},
     {134, nullptr,
      [](const CommandLine&) {
-       bookMissesLeft = bookMissesLeft ? 0 : 8;
+       if (bookMissesLeft != 0)
+         leaveBook();
+       else
+         resetBookMisses();
        return stay();
      }},
     {172, nullptr,
@@ -204,7 +200,7 @@ const Command commands[] = {
      [](const CommandLine&) {
        settings.computerPlaysBoth = settings.computerPlaysBoth ? 0 : 1;
        settings.forceMode = 0;
-       iterationDepth = 0;
+       forgetIterations();
        // A finished game gets no more moves. The main loop does not answer one, so each
        // further word would move the same side again, on past the end of the record.
        if (settings.gameOver) return Outcome::Leave;
@@ -379,10 +375,10 @@ void readCommands() {
   // The background search goes on where it stopped, but only on the position it searched:
   // a new game, a loaded game or an edited board in between leaves nothing to continue.
   if (entered != 0 && entered == predictedReply && standsOnBoard(pondered))
-    iterationDepth -= 1;
+    setIterationDepth(iterationDepth - 1);
   else
-    iterationDepth = 0;
-  if (moveTree[0].score > MATE_SCORE_LIMIT) iterationDepth = 0;
+    forgetIterations();
+  if (moveTree[0].score > MATE_SCORE_LIMIT) forgetIterations();
   // In force mode typed moves alternate: the next one is for the side now to move. Only a
   // move made changes that side; a command that handed over the turn changes nothing.
   if (settings.forceMode) userTakesTheMove();

@@ -64,7 +64,7 @@ void editPosition() {
   const auto before = std::make_unique<PositionSnapshot>();
   takeSnapshot(*before);
   settings.bookAllowed = 1;
-  bookMissesLeft = 8;
+  resetBookMisses();
   for (int k : {29, 28, 136, 155}) {
     printMessage(k);
     std::fputs("\n", stdout);
@@ -109,10 +109,9 @@ void editPosition() {
   // The edited board keeps the side to move (a front end that wants Black to move plays a
   // move in force mode before it edits); its game record starts afresh.
   beginRecord(sideOnMove(), firstMoveNumber());
-  lastIrreversible = 1;
-  gameLength = 0;
+  startGameRecord(1);
   clearRepetitionCounts();
-  iterationDepth = 0;
+  forgetIterations();
   recomputeStatistics();
 }
 

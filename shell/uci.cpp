@@ -162,7 +162,7 @@ bool buildPosition(const std::string& fen, const std::vector<std::string>& moves
   settings.gameOver = 0;
   settings.kingCaptured = 0;
   settings.bookAllowed = fen == START_FEN ? 1 : 0;
-  iterationDepth = 0;
+  forgetIterations();
   return true;
 }
 
@@ -267,7 +267,7 @@ void setOption(const std::vector<std::string>& words) {
     // The front end decides when to ponder; nothing to set here.
   } else if (key == "ownbook" && readSwitch(value, flag)) {
     options.ownBook = flag;
-    if (flag) bookMissesLeft = 8;
+    if (flag) resetBookMisses();
   } else if (key == "contempt" && readNumber(value, -MAX_CONTEMPT, MAX_CONTEMPT, number)) {
     options.contempt = static_cast<int>(number);
   } else if (key == "random" && readSwitch(value, flag)) {
@@ -397,7 +397,7 @@ void setClock(const GoRequest& go, int side) {
 void applyOptions() {
   contempt = static_cast<int16_t>(options.contempt);
   randomMode = options.randomPlay ? RANDOM_AMPLITUDE : 0;
-  if (!options.ownBook) bookMissesLeft = 0;
+  if (!options.ownBook) leaveBook();
   multiPv = options.multiPv;
 }
 
@@ -439,8 +439,7 @@ void startGo(const std::vector<std::string>& words) {
     return;
   }
   const int side = uciSide;
-  computerSide = side;
-  opponentSide = side ^ 1;
+  assignSides(side);
   applyOptions();
   const int32_t bookMisses = bookMissesLeft;
   // Only the legal moves of a searchmoves list restrict the search; a list without one
@@ -452,11 +451,11 @@ void startGo(const std::vector<std::string>& words) {
   }
   if (searchMoves.empty() && !go.searchMoves.empty())
     infoString("searchmoves names no legal move: all moves are searched");
-  if (!searchMoves.empty()) bookMissesLeft = 0;  // the book knows nothing of the restriction
+  if (!searchMoves.empty()) leaveBook();  // the book knows nothing of the restriction
   restrictRootMoves(searchMoves);
   // After the go the book is consulted as before it, unless the restriction kept it out.
   auto endGo = [bookMisses] {
-    if (!searchMoves.empty()) bookMissesLeft = bookMisses;
+    if (!searchMoves.empty()) setBookMisses(bookMisses);
     searchMoves.clear();
     restrictRootMoves(searchMoves);
   };
@@ -469,7 +468,7 @@ void startGo(const std::vector<std::string>& words) {
     chooseMove(side, CHOOSE_BACKGROUND);
     if (waitForStop(true)) {
       // The expected move was played: go on with the same search, the clock now running.
-      iterationDepth = moveTree[0].score > MATE_SCORE_LIMIT ? 0 : iterationDepth - 1;
+      setIterationDepth(moveTree[0].score > MATE_SCORE_LIMIT ? 0 : iterationDepth - 1);
       clockStart = clockNow();
       chooseMove(side, CHOOSE_PLAY);
     } else {
@@ -485,7 +484,7 @@ void startGo(const std::vector<std::string>& words) {
       } else {
         printBestMove(0);
       }
-      iterationDepth = 0;
+      forgetIterations();
       endGo();
       return;
     }

@@ -38,11 +38,6 @@ ALLOWED_WRITERS = [
      "computerTimeSlot hashdepth opponentTimeSlot startTime textBookName ttableAgeStep",
      "start-up and the new game: the options and the values a new game resets",
      "game/newgame.cpp shell/startup.cpp shell/mainloop.cpp"),
-    ("bookMissesLeft",
-     "a new game, a loaded or edited position and the book itself reset or count down the "
-     "book's misses",
-     "book/compiler.cpp book/lookup.cpp shell/commands.cpp game/takeback.cpp "
-     "shell/editor.cpp game/gamefile.cpp game/pgnreader.cpp game/newgame.cpp shell/uci.cpp"),
     ("computerMoveNumber",
      "the move numbers: the main loop counts them, the status print reads them back",
      "shell/consolereporter.cpp game/newgame.cpp shell/startup.cpp"),
@@ -90,11 +85,6 @@ ALLOWED_WRITERS = [
     ("evalCount",
      "the statistics: move selection clears the evaluation count",
      "search/selection.cpp"),
-    ("iterationDepth",
-     "the iteration depth: move selection, the program's move and every new or changed game "
-     "reset it",
-     "search/selection.cpp game/playmove.cpp shell/commands.cpp game/takeback.cpp shell/editor.cpp "
-     "game/gamefile.cpp game/pgnreader.cpp game/newgame.cpp shell/uci.cpp"),
     ("positionalScore",
      "a new game sets the positional score's sentinel",
      "game/newgame.cpp"),
@@ -114,58 +104,43 @@ ALLOWED_WRITERS = [
      "eval/evaluate.cpp search/selection.cpp game/newgame.cpp"),
     # owned by position/board.cpp
     ("castled",
-     "the board's writers: the move maker, the position readers, the book's board reset, the "
-     "game files",
-     "book/textbook.cpp position/fen.cpp position/makemove.cpp game/gamefile.cpp "
-     "game/newgame.cpp"),
+     "the board's writers: the move maker, the position reader and the game file",
+     "position/fen.cpp position/makemove.cpp game/gamefile.cpp"),
     ("colorAt pieceAt",
-     "the board's writers: the move maker, the position readers, the legality tests, the "
-     "book's board reset, the editor, undo and the game files",
-     "book/textbook.cpp position/fen.cpp position/legality.cpp position/makemove.cpp "
-     "shell/editor.cpp game/gamefile.cpp game/newgame.cpp"),
+     "the board's writers: the move maker, the position reader, the legality tests, the editor "
+     "and the game file",
+     "position/fen.cpp position/legality.cpp position/makemove.cpp shell/editor.cpp "
+     "game/gamefile.cpp"),
     ("colorBits material pawnMaterial pawnsOnFile pieceBits pieceCount repetitionCount",
      "the incremental sums: the move maker",
      "position/makemove.cpp"),
-    ("computerSide opponentSide",
-     "the two sides: the book's merge, the game commands, the game files, start-up and UCI",
-     "book/compiler.cpp book/textbook.cpp shell/commands.cpp game/gamefile.cpp "
-     "game/pgnreader.cpp game/newgame.cpp shell/uci.cpp"),
     ("epSquare",
-     "the en passant square: the move maker, the position readers, the search's null move, "
-     "undo and the game files",
-     "position/fen.cpp position/makemove.cpp search/search.cpp shell/commands.cpp "
-     "game/takeback.cpp game/gamefile.cpp game/pgnreader.cpp game/pgnwriter.cpp"),
+     "the en passant square: the move maker, the position readers, the game commands and files",
+     "position/fen.cpp position/makemove.cpp shell/commands.cpp game/gamefile.cpp "
+     "game/pgnreader.cpp game/pgnwriter.cpp"),
     ("gameLength",
-     "the game record's writers: the move maker, the position readers, the book's merge, the "
-     "search's null move, the game commands and files",
-     "book/textbook.cpp position/fen.cpp position/makemove.cpp search/search.cpp "
-     "game/takeback.cpp shell/editor.cpp game/gamefile.cpp game/pgnwriter.cpp "
-     "game/newgame.cpp"),
+     "the game record's length: the move maker, which passes for the null move too",
+     "position/makemove.cpp"),
     ("gameRecord",
-     "the game record's entries: the clock books times, the game files fill them",
-     "search/clock.cpp game/gamefile.cpp"),
+     "the game record's entries: the clock books the times of the moves",
+     "search/clock.cpp"),
     ("hashCheck hashKey",
-     "the hash words: the move maker, the position readers, undo",
-     "position/fen.cpp position/makemove.cpp game/takeback.cpp"),
+     "the hash words: the move maker and the position reader",
+     "position/fen.cpp position/makemove.cpp"),
     ("lastDestination positionalDelta",
      "the last move's traces: the move maker, the legality tests, the search and move "
      "selection",
      "position/legality.cpp position/makemove.cpp search/search.cpp search/selection.cpp"),
     ("lastIrreversible",
-     "the game record's writers: the move maker, the position readers, the book's merge, the "
-     "game commands and files",
-     "book/textbook.cpp position/fen.cpp position/makemove.cpp game/takeback.cpp "
-     "shell/editor.cpp game/gamefile.cpp game/pgnreader.cpp game/pgnwriter.cpp "
-     "game/newgame.cpp"),
+     "the fifty-move start: the move maker and the game files",
+     "position/makemove.cpp game/gamefile.cpp game/pgnreader.cpp"),
     ("moveTree",
      "the move tree: the book, the move picker, the search and move selection order and mark "
      "root moves",
      "book/lookup.cpp search/movepick.cpp search/search.cpp search/selection.cpp"),
     ("movedCount",
-     "the board's writers: the move maker, the position readers, the book's board reset, the "
-     "editor, undo and the game files",
-     "book/textbook.cpp position/fen.cpp position/makemove.cpp shell/editor.cpp "
-     "game/gamefile.cpp game/newgame.cpp"),
+     "the board's writers: the move maker, the position reader, the editor and the game file",
+     "position/fen.cpp position/makemove.cpp shell/editor.cpp game/gamefile.cpp"),
     ("pieceSlot pieceSquares",
      "the piece lists: the move maker and the legality tests",
      "position/legality.h position/makemove.cpp"),
