@@ -1,5 +1,6 @@
 #include "search/clock.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "eval/evaluate.h"
@@ -118,6 +119,50 @@ void startPeriod(bool addTime) {
 // A period that ends during the game: a front end that sends the clocks has put the new
 // period's time on them already.
 void startNextPeriod() { startPeriod(!clocksFromFrontEnd); }
+
+int64_t gameClock = -1;  // ms on the program's clock at its first go of a game
+
+void takeGoClock(const GoClock& go, int side) {
+  exactTimePerMove = 1;
+  nodeLimit = static_cast<uint32_t>(go.nodes);
+  timeControlActive = 0;
+  MaxResponseTime = 0;
+  singleMovePeriod = 0;
+  settings.suddenDeath = 0;
+  currentIncrement = 0;
+  if (go.moveTime >= 0) {
+    MaxResponseTime = static_cast<int32_t>(std::max<int64_t>(go.moveTime / 10, 1));
+    return;
+  }
+  // With a limit of depth or nodes, or infinite, only that limit (or stop) ends the search.
+  if (go.untimed || go.nodes > 0) return;
+  // Without the clock of the side to move (the other side's alone, an increment alone, a
+  // clock that is no number) there is nothing to plan with: a short fixed time, not a
+  // search without end.
+  if (go.time[side] == CLOCK_NOT_GIVEN) {
+    MaxResponseTime = UNBOUNDED_GO_TIME;
+    return;
+  }
+  // A clock already run out (a front end may say so) is taken as the least clock there is.
+  auto clockOf = [](int64_t milliseconds) {
+    return static_cast<int32_t>(std::max<int64_t>(milliseconds / 10, 10));
+  };
+  timeControlActive = 1;
+  timeLeft[side] = clockOf(go.time[side]);
+  timeLeft[side ^ 1] =
+      go.time[side ^ 1] != CLOCK_NOT_GIVEN ? clockOf(go.time[side ^ 1]) : timeLeft[side];
+  currentIncrement = static_cast<int32_t>(go.increment[side] / 10);
+  if (go.movesToGo > 0) {
+    movesLeft[side] = static_cast<int32_t>(go.movesToGo);
+  } else {
+    settings.suddenDeath = 1;
+    if (gameClock < 0 || gameLength < 2) gameClock = std::max<int64_t>(go.time[side], 0);
+    const int64_t minutes = (gameClock / 1000 + 40 * (go.increment[side] / 1000)) / 60;
+    const int planned = estimatedMoves[std::clamp<int64_t>(minutes, 0, 20)] - gameLength / 2;
+    movesLeft[side] = std::max(planned, 15);
+  }
+  movesLeft[side ^ 1] = movesLeft[side];
+}
 
 }  // namespace
 
@@ -264,4 +309,17 @@ void bookOpponentMove() {
     opponentMoveTimes[static_cast<uint32_t>(opponentTimeSlot) % 4] = elapsedTime;
     movesLeft[opponentSide] -= 1;
   }
+}
+
+void setGoClock(const GoClock& go, int side) {
+  takeGoClock(go, side);
+  clockStart = clockNow();
+  elapsedTime = 0;
+}
+
+void forgetGameClock() { gameClock = -1; }
+
+void clearGoLimits() {
+  exactTimePerMove = 0;
+  nodeLimit = 0;
 }

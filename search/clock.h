@@ -114,5 +114,28 @@ void setFixedTimePerMove(int32_t centiseconds);
 // time passed since.
 void setProgramClock(int32_t clock, int32_t moves);
 void setOpponentClockRunning(int32_t clock, int32_t moves);
+
+// The clock of a UCI go, in milliseconds by colour.
+constexpr int64_t CLOCK_NOT_GIVEN = INT64_MIN;
+struct GoClock {
+  int64_t time[2] = {CLOCK_NOT_GIVEN, CLOCK_NOT_GIVEN}, increment[2] = {0, 0};
+  int64_t movesToGo = 0;  // 0: none given
+  int64_t moveTime = -1;  // -1: none given
+  int64_t nodes = 0;  // the most moves the search may take up, 0: no limit
+  bool untimed = false;  // infinite or a depth limit: only that (or stop) ends the search
+};
+// A go that gives no limit the program can use (not the clock of the side to move, no
+// movetime, depth, nodes nor infinite) is searched for this fixed time, in centiseconds.
+constexpr int32_t UNBOUNDED_GO_TIME = 100;
+// The clock for the search a go asks of `side`, set as the graphical front ends' protocol
+// sets it with its level, time and otim commands: the clock as it says (to the
+// centisecond), the increment, and the moves to the next control, or for a game without
+// one the moves planned by the game's length as its first go showed it. movetime is taken
+// whole. The move's interval starts now.
+void setGoClock(const GoClock& go, int side);
+// The next go's clock is that of a game's first move.
+void forgetGameClock();
+// Outside a go's search: no node limit, and a time per move is a front end's clock again.
+void clearGoLimits();
 void adjustMovesLeft(int point);
 void bookOpponentMove();

@@ -50,9 +50,6 @@ constexpr int32_t MAX_GO_DEPTH = 100;
 constexpr int MAX_CONTEMPT = 1000;
 constexpr int RANDOM_AMPLITUDE = 5;
 constexpr int64_t MAX_CLOCK_MS = MAX_CLOCK_SETTING * 10;
-// A go that gives no limit the program can use (not the clock of the side to move, no
-// movetime, depth, nodes nor infinite) is searched for this fixed time, in centiseconds.
-constexpr int32_t UNBOUNDED_GO_TIME = 100;
 
 // ---- The options a front end can set ------------------------------------------------------
 
@@ -77,7 +74,6 @@ bool positionValid = true;
 int uciSide = WHITE;  // the side to move in the position
 
 std::vector<Move> searchMoves;  // from << 8 | to with the promotion piece << 16; empty: all
-int64_t gameClock = -1;  // ms on the program's clock at its first go of a game
 bool quitAsked = false;
 std::string pendingLine;  // a command that ended a wait for stop; read next
 
@@ -307,11 +303,9 @@ void setPosition(const std::vector<std::string>& words) {
   positionValid = buildPosition(setupFen, setupMoves);
 }
 
-constexpr int64_t NOT_GIVEN = INT64_MIN;
-
 struct GoRequest {
-  int64_t time[2] = {NOT_GIVEN, NOT_GIVEN}, increment[2] = {0, 0};  // ms, by colour
-  int64_t movesToGo = 0, moveTime = -1, depth = 0, nodes = 0;
+  GoClock clock;
+  int64_t depth = 0;
   bool infinite = false, ponder = false;
   std::vector<Move> searchMoves;
 };
@@ -326,14 +320,14 @@ GoRequest readGo(const std::vector<std::string>& words) {
   };
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string& word = words[i];
-    if (word == "wtime") number(i, -MAX_CLOCK_MS, MAX_CLOCK_MS, go.time[WHITE]);
-    else if (word == "btime") number(i, -MAX_CLOCK_MS, MAX_CLOCK_MS, go.time[BLACK]);
-    else if (word == "winc") number(i, 0, MAX_INCREMENT_SECONDS * 1000, go.increment[WHITE]);
-    else if (word == "binc") number(i, 0, MAX_INCREMENT_SECONDS * 1000, go.increment[BLACK]);
-    else if (word == "movestogo") number(i, 0, MAX_PERIOD_MOVES, go.movesToGo);
-    else if (word == "movetime") number(i, 0, MAX_CLOCK_MS, go.moveTime);
+    if (word == "wtime") number(i, -MAX_CLOCK_MS, MAX_CLOCK_MS, go.clock.time[WHITE]);
+    else if (word == "btime") number(i, -MAX_CLOCK_MS, MAX_CLOCK_MS, go.clock.time[BLACK]);
+    else if (word == "winc") number(i, 0, MAX_INCREMENT_SECONDS * 1000, go.clock.increment[WHITE]);
+    else if (word == "binc") number(i, 0, MAX_INCREMENT_SECONDS * 1000, go.clock.increment[BLACK]);
+    else if (word == "movestogo") number(i, 0, MAX_PERIOD_MOVES, go.clock.movesToGo);
+    else if (word == "movetime") number(i, 0, MAX_CLOCK_MS, go.clock.moveTime);
     else if (word == "depth") number(i, 1, MAX_GO_DEPTH, go.depth);
-    else if (word == "nodes") number(i, 1, UINT32_MAX, go.nodes);
+    else if (word == "nodes") number(i, 1, UINT32_MAX, go.clock.nodes);
     else if (word == "infinite") go.infinite = true;
     else if (word == "ponder") go.ponder = true;
     else if (word == "mate") { int64_t ignored = 0; number(i, 0, 1000, ignored); }
@@ -347,51 +341,13 @@ GoRequest readGo(const std::vector<std::string>& words) {
   return go;
 }
 
-// The clock of a go, set as the graphical front ends' protocol sets it with its level, time
-// and otim commands: the clock as it says (to the centisecond), the increment, and the
-// moves to the next control, or for a game without one the moves planned by the game's
-// length. movetime is taken whole; depth N searches exactly N plies.
+// The search's limits for a go: the depth, and the clock (see setGoClock).
 void setClock(const GoRequest& go, int side) {
   depth = go.depth > 0 ? static_cast<int32_t>(go.depth) : DEFAULT_DEPTH;
   depthOneSearched = 1;
-  exactTimePerMove = 1;
-  nodeLimit = static_cast<uint32_t>(go.nodes);
-  timeControlActive = 0;
-  MaxResponseTime = 0;
-  singleMovePeriod = 0;
-  settings.suddenDeath = 0;
-  currentIncrement = 0;
-  if (go.moveTime >= 0) {
-    MaxResponseTime = static_cast<int32_t>(std::max<int64_t>(go.moveTime / 10, 1));
-    return;
-  }
-  // With a limit of depth or nodes, or infinite, only that limit (or stop) ends the search.
-  if (go.infinite || go.depth > 0 || go.nodes > 0) return;
-  // Without the clock of the side to move (the other side's alone, an increment alone, a
-  // clock that is no number) there is nothing to plan with: a short fixed time, not a
-  // search without end.
-  if (go.time[side] == NOT_GIVEN) {
-    MaxResponseTime = UNBOUNDED_GO_TIME;
-    return;
-  }
-  // A clock already run out (a front end may say so) is taken as the least clock there is.
-  auto clockOf = [](int64_t milliseconds) {
-    return static_cast<int32_t>(std::max<int64_t>(milliseconds / 10, 10));
-  };
-  timeControlActive = 1;
-  timeLeft[side] = clockOf(go.time[side]);
-  timeLeft[side ^ 1] = go.time[side ^ 1] != NOT_GIVEN ? clockOf(go.time[side ^ 1]) : timeLeft[side];
-  currentIncrement = static_cast<int32_t>(go.increment[side] / 10);
-  if (go.movesToGo > 0) {
-    movesLeft[side] = static_cast<int32_t>(go.movesToGo);
-  } else {
-    settings.suddenDeath = 1;
-    if (gameClock < 0 || gameLength < 2) gameClock = std::max<int64_t>(go.time[side], 0);
-    const int64_t minutes = (gameClock / 1000 + 40 * (go.increment[side] / 1000)) / 60;
-    const int planned = estimatedMoves[std::clamp<int64_t>(minutes, 0, 20)] - gameLength / 2;
-    movesLeft[side] = std::max(planned, 15);
-  }
-  movesLeft[side ^ 1] = movesLeft[side];
+  GoClock clock = go.clock;
+  clock.untimed = go.infinite || go.depth > 0;
+  setGoClock(clock, side);
 }
 
 void applyOptions() {
@@ -460,8 +416,6 @@ void startGo(const std::vector<std::string>& words) {
     restrictRootMoves(searchMoves);
   };
   setClock(go, side);
-  clockStart = clockNow();
-  elapsedTime = 0;
   const int32_t lengthBefore = gameLength;
 
   if (go.ponder) {
@@ -518,7 +472,7 @@ bool runUciCommand(const std::string& line) {
   } else if (command == "ucinewgame") {
     // The command line's switches hold for the whole run: nothing else can set them here.
     startNewGame(NewGameRule::KeepStartSwitches);
-    gameClock = -1;
+    forgetGameClock();
     setupFen = START_FEN;
     setupMoves.clear();
     positionValid = buildPosition(setupFen, setupMoves);
@@ -547,10 +501,10 @@ void runUciSession(bool handshakePending) {
   setupMoves.clear();
   positionValid = true;
   uciSide = WHITE;
-  nodeLimit = 0;
+  clearGoLimits();
   searchMoves.clear();
   restrictRootMoves(searchMoves);
-  gameClock = -1;
+  forgetGameClock();
   quitAsked = false;
   pendingLine.clear();
   searchReporter = &uciSearchReporter();
@@ -569,8 +523,8 @@ void runUciSession(bool handshakePending) {
   }
   setWaitingLineFilter(nullptr);
   searchReporter = &consoleSearchReporter();
-  depthOneSearched = exactTimePerMove = 0;
-  nodeLimit = 0;
+  depthOneSearched = 0;
+  clearGoLimits();
   multiPv = 1;
   searchSingleMove = 0;
 }

@@ -176,31 +176,26 @@ ALLOWED_WRITERS = [
      "the time budget: the search and move selection extend it",
      "search/search.cpp search/selection.cpp"),
     ("MaxResponseTime singleMovePeriod",
-     "time controls: start-up and UCI go set them",
-     "game/newgame.cpp shell/startup.cpp shell/uci.cpp"),
+     "time controls: start-up and a new game set them",
+     "game/newgame.cpp shell/startup.cpp"),
     ("clockStart",
-     "the clock's start: the game commands, start-up and UCI go",
+     "the clock's start: the game commands, a new game and UCI's ponderhit",
      "shell/commands.cpp game/newgame.cpp shell/uci.cpp"),
-    ("currentIncrement elapsedTime exactTimePerMove nodeLimit",
-     "UCI go sets the time and node limits",
-     "shell/uci.cpp"),
     ("moveTimeCharge",
      "a loaded game charges its move times",
      "game/gamefile.cpp"),
     ("movesLeft",
-     "the moves left: move selection, the program's move, the game commands and files, UCI go",
-     "search/selection.cpp game/playmove.cpp game/takeback.cpp game/gamefile.cpp shell/uci.cpp"),
+     "the moves left: move selection, the program's move, the game commands and files",
+     "search/selection.cpp game/playmove.cpp game/takeback.cpp game/gamefile.cpp"),
     ("tcIncrement tcMinutes tcMoves tcNextPeriod tcPeriods tcSeconds",
      "start-up: the time-control arguments",
      "game/newgame.cpp shell/startup.cpp"),
     ("timeControlActive",
-     "time controls: the depth prompt, the game files, start-up and UCI go",
-     "game/gamefile.cpp shell/console.cpp shell/startup.cpp shell/uci.cpp"),
+     "time controls: the depth prompt, the game files and start-up",
+     "game/gamefile.cpp shell/console.cpp shell/startup.cpp"),
     ("timeLeft",
-     "the time left: the program's move, the time commands, the game files, start-up and UCI "
-     "go",
-     "game/playmove.cpp shell/timecontrol.cpp game/gamefile.cpp game/newgame.cpp "
-     "shell/uci.cpp"),
+     "the time left: the program's move, the time commands, the game files and a new game",
+     "game/playmove.cpp shell/timecontrol.cpp game/gamefile.cpp game/newgame.cpp"),
     # owned by search/posfile.cpp
     ("fileHits fileStores",
      "the statistics: move selection clears them",
@@ -264,10 +259,9 @@ ALLOWED_WRITERS = [
      "stalemate, the program's move the rest",
      "search/selection.cpp game/playmove.cpp"),
     # a helper thread of a parallel search
-    ("ageCountdown ageNow backgroundSearch deepestPly expectedScore inNullSearch "
-     "iterationDepth killer1 killer2 lastDestination lateStage mateKiller moveTree "
-     "nextTimeCheck nodeCount onPrincipalPath plyLimit positionState predictedMove rootStage "
-     "stage",
+    ("ageCountdown ageNow backgroundSearch deepestPly expectedScore inNullSearch killer1 killer2 "
+     "lastDestination lateStage mateKiller moveTree nextTimeCheck nodeCount onPrincipalPath "
+     "plyLimit positionState predictedMove rootStage stage",
      "a helper thread sets up its own record of the root, as move selection does for the "
      "program's thread",
      "search/threads.cpp"),
