@@ -16,6 +16,7 @@
 
 constinit thread_local int32_t positionalScore[PLY_TABLE_SIZE];
 constinit thread_local int32_t evalCount;
+void clearEvalCount() { evalCount = 0; }
 constinit thread_local int32_t pieceScore[2];
 constinit thread_local int32_t iterationDepth = 0;
 void setIterationDepth(int32_t plies) { iterationDepth = plies; }

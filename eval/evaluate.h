@@ -10,6 +10,7 @@ constexpr int LAZY_MARGIN_EXTENDED = 25;
 
 extern constinit thread_local int32_t positionalScore[PLY_TABLE_SIZE];  // score minus material balance, by ply
 extern constinit thread_local int32_t evalCount;  // full evaluations in this search
+void clearEvalCount();
 extern constinit thread_local int32_t pieceScore[2];
 
 // The depth of the iteration the search is in, set by the search (0: the next search starts

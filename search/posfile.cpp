@@ -16,6 +16,7 @@
 FILE* positionFile = nullptr;
 int64_t positionFileRecords = 0;
 int32_t fileHits = 0, fileStores = 0;
+void clearFileStatistics() { fileHits = fileStores = 0; }
 
 namespace {
 

@@ -9,6 +9,7 @@ constexpr int POSITION_RECORD_SIZE = 38;
 extern FILE* positionFile;  // open for update, or nullptr
 extern int64_t positionFileRecords;
 extern int32_t fileHits, fileStores;
+void clearFileStatistics();
 
 void createPositionFile(int64_t count);
 void openPositionFile();

@@ -183,7 +183,7 @@ void startFreshSearch(int side, int mode) {
   for (int i = plyStart[1]; i < plyStart[2]; ++i) pickBest(i, plyStart[2] - 1);
 
   failLowCount = failHighCount = 0;
-  evalCount = 0;
+  clearEvalCount();
   nextTimeCheck = 0;
   nodeCount = 0;
   generatedMoves = 0;
@@ -330,8 +330,8 @@ SearchStatistics searchStatistics() {
 }
 
 void resetSearchStatistics() {
-  tableStores = tableHits = tableCollisions = 0;
-  fileHits = fileStores = 0;
+  clearTableStatistics();
+  clearFileStatistics();
 }
 
 void thinkAt(int side, int mode) {

@@ -22,6 +22,7 @@ constinit thread_local int32_t ageCountdown = 0;
 int32_t agePeriod = 0;
 int32_t ageBonus[AGE_BONUS_SIZE];
 constinit thread_local int32_t tableHits = 0, tableStores = 0, tableCollisions = 0;
+void clearTableStatistics() { tableHits = tableStores = tableCollisions = 0; }
 
 namespace {
 

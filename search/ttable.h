@@ -65,6 +65,7 @@ extern constinit thread_local int32_t ageCountdown;
 extern int32_t agePeriod;
 extern int32_t ageBonus[AGE_BONUS_SIZE];
 extern constinit thread_local int32_t tableHits, tableStores, tableCollisions;
+void clearTableStatistics();
 
 // value mod divisor (divisor > 0) by two multiplications instead of a division, with
 // magic = 2^64 / divisor rounded up (remainderMagic); exact for every 32-bit value.

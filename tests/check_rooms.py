@@ -82,9 +82,6 @@ ALLOWED_WRITERS = [
      "start-up: the book-check option",
      "shell/startup.cpp"),
     # owned by eval/evaluate.cpp
-    ("evalCount",
-     "the statistics: move selection clears the evaluation count",
-     "search/selection.cpp"),
     ("positionalScore",
      "a new game sets the positional score's sentinel",
      "game/newgame.cpp"),
@@ -196,10 +193,6 @@ ALLOWED_WRITERS = [
     ("timeLeft",
      "the time left: the program's move, the time commands, the game files and a new game",
      "game/playmove.cpp shell/timecontrol.cpp game/gamefile.cpp game/newgame.cpp"),
-    # owned by search/posfile.cpp
-    ("fileHits fileStores",
-     "the statistics: move selection clears them",
-     "search/selection.cpp"),
     # owned by search/reporter.cpp
     ("searchReporter",
      "the reporter: start-up and UCI choose the protocol's reporter",
@@ -235,10 +228,6 @@ ALLOWED_WRITERS = [
      "the repetitions at the root: the program's move counts them again for the position it "
      "leaves",
      "game/playmove.cpp"),
-    # owned by search/ttable.cpp
-    ("tableCollisions tableHits tableStores",
-     "the statistics: move selection clears them",
-     "search/selection.cpp"),
     # owned by the game room's files that name them
     ("loadedGame",
      "the game loaded last (declared in pgnloaded.h alone): the PGN reader sets it, the PGN "
