@@ -143,7 +143,7 @@ int probeBook(int side) {
     for (int j = plyStart[1]; j < plyStart[2]; ++j) moveTree[j].flags &= ~BOOK;
     return bookMiss();
   }
-  predictedReply = chosen->next & 0x3f3f;
+  expectReply(chosen->next & 0x3f3f);
   return 1;
 }
 

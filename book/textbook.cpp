@@ -315,9 +315,8 @@ void resetForBook() {
   assignSides(BLACK);
   resetSettingsToStart();
   setupStartPosition();
-  generatedMoves = 0;
-  recaptureSquare[0] = 0;
-  seventhRankPush[0] = 0;
+  clearGeneratedCount();
+  clearRootTraces();
   // The lines played leave their traces in the game state a new game starts from: the last
   // irreversible move and the repetition filter must be those of an empty game.
   startGameRecord(1);

@@ -15,6 +15,7 @@
 #include "base/settings.h"
 
 constinit thread_local int32_t positionalScore[PLY_TABLE_SIZE];
+void resetPositionalScore() { positionalScore[0] = 12000; }
 constinit thread_local int32_t evalCount;
 void clearEvalCount() { evalCount = 0; }
 constinit thread_local int32_t pieceScore[2];

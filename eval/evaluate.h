@@ -9,6 +9,7 @@ constexpr int LAZY_MARGIN = 30;
 constexpr int LAZY_MARGIN_EXTENDED = 25;
 
 extern constinit thread_local int32_t positionalScore[PLY_TABLE_SIZE];  // score minus material balance, by ply
+void resetPositionalScore();  // a new game: no positional score is known yet
 extern constinit thread_local int32_t evalCount;  // full evaluations in this search
 void clearEvalCount();
 extern constinit thread_local int32_t pieceScore[2];

@@ -14,6 +14,11 @@
 
 int32_t rammedPawnPenalty = 5;
 int32_t centrePawnBonus = 5;
+
+void resetPawnTerms() {
+  rammedPawnPenalty = 5;
+  centrePawnBonus = 5;
+}
 constinit thread_local int32_t enPrise[2];
 constinit thread_local int32_t knightCount[2], bishopCount[2], rookCount[2], queenCount[2];
 

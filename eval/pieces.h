@@ -5,6 +5,7 @@
 
 extern int32_t rammedPawnPenalty;  // 5 at every new game
 extern int32_t centrePawnBonus;  // 5 at every new game
+void resetPawnTerms();
 // The scorers' tallies of a full evaluation, cleared by the driver before it scores: the
 // pieces of each kind (the driver counts them) and the pieces found hanging.
 extern constinit thread_local int32_t enPrise[2];  // hanging count found by the piece scorers

@@ -8,6 +8,11 @@ constinit thread_local int32_t pieceMaterial[2];
 constinit thread_local int32_t stage = -1;
 constinit thread_local int32_t lateStage = -1;
 
+void forgetStage() {
+  stage = -1;
+  lateStage = -1;
+}
+
 constinit thread_local int32_t knightNearPieceBonus, knightOutpostBonus, bishopOutpostBonus, bishopStageBonus;
 constinit thread_local int32_t pawnAdvanceWeight, lonePawnAdvanceWeight, pawnStageBonus, pawnShieldBonus;
 constinit thread_local int32_t kingZoneWeight, doubledPawnPenalty, weakPawnOpenFilePenalty;

@@ -6,6 +6,7 @@
 extern constinit thread_local int32_t pieceMaterial[2];  // material without pawns and king
 extern constinit thread_local int32_t stage;  // 0 opening .. 10 bare endgame; -1 forces a recomputation
 extern constinit thread_local int32_t lateStage;
+void forgetStage();  // the next evaluation works the stage out afresh
 
 // Stage weights, recomputed when the stage changes.
 extern constinit thread_local int32_t knightNearPieceBonus, knightOutpostBonus, bishopOutpostBonus, bishopStageBonus;

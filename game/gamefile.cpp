@@ -217,7 +217,7 @@ void finishLoading(int loadedEpSquare) {
   recomputeStatistics();
   epSquare = loadedEpSquare;
   forgetIterations();
-  predictedReply = 0;
+  expectReply(0);
 }
 
 // ---- Game files --------------------------------------------------------------------------

@@ -23,15 +23,14 @@ StartSwitches startSwitches;
 }  // namespace
 
 void startNewGame(NewGameRule rule) {
-  stage = -1;
-  lateStage = -1;
+  forgetStage();
   WAwindow = BAwindow = WBwindow = BBwindow = xwndw = 50;
   if (depth == 0) depth = 34;
 
   opponentTimeSlot = computerTimeSlot = 0;
   settings.searchInterrupted = 0;
   forgetIterations();  // nothing of a search of the last game may be continued
-  extensionGranted = 0;
+  clearExtensionGranted();
   singleMovePeriod = 0;
   settings.forceMode = settings.quitRequested = 0;
   settings.computerPlaysBoth = 0;
@@ -44,17 +43,14 @@ void startNewGame(NewGameRule rule) {
   userMoveNumber = computerMoveNumber = 0;
   tcNextPeriod = 0;
   randomMode = 0;
-  nodeCount = 0;
-  generatedMoves = 0;
+  clearGeneratedCount();
   contempt = 0;
   startGameRecord(1);
-  predictedReply = 0x0C14;  // e2e3
+  expectReply(0x0C14);  // e2e3
 
   clearRepetitionCounts();
-  expectedScore[1] = 12000;
-  positionalScore[0] = 12000;
-  recaptureSquare[0] = 0;
-  seventhRankPush[0] = 0;
+  forgetLastSearch();
+  resetPositionalScore();
   for (TreeEntry& entry : moveTree) entry.from = entry.to = 0;
   assignSides(BLACK);
   beginRecord(WHITE, 1);
@@ -76,8 +72,7 @@ void startNewGame(NewGameRule rule) {
     firstGameDone = true;
   }
   clearTable(0);
-  rammedPawnPenalty = 5;
-  centrePawnBonus = 5;
+  resetPawnTerms();
   if (rule == NewGameRule::KeepStartSwitches) applyStartSwitches();
 }
 

@@ -366,7 +366,7 @@ void applyGame(const CheckedGame& checked, const WrittenGame& written) {
   }
   assignSides(side ^ 1);
   forgetIterations();
-  predictedReply = 0;
+  expectReply(0);
   loadedGame = LoadedGame{true, firstFen, written.tags, resultOf(written), gameLength, hashKey, hashCheck};
 }
 

@@ -116,7 +116,7 @@ void playChosenMove(int side) {
                              searchStatistics()};
   searchReporter->moveChosen(announced);
   if (resigns) searchReporter->resigned(side);
-  if (settings.gameOver) predictedReply = 0;
+  if (settings.gameOver) expectReply(0);
 
   if (played) {
     // 4. A pawn move, capture, castling or promotion can never be repeated past.
@@ -142,7 +142,7 @@ void playChosenMove(int side) {
   forgetIterations();
   if ((chosen.flags & DRAW) || recordFull) {
     settings.gameOver = 1;
-    predictedReply = 0;  // nothing to think about on the opponent's time
+    expectReply(0);  // nothing to think about on the opponent's time
   }
 }
 

@@ -17,6 +17,7 @@ constinit thread_local Move killer1[PLY_TABLE_SIZE];
 constinit thread_local Move killer2[PLY_TABLE_SIZE];
 constinit thread_local uint32_t history[32768];
 constinit thread_local int32_t generatedMoves;
+void clearGeneratedCount() { generatedMoves = 0; }
 
 namespace {
 

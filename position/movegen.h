@@ -14,6 +14,7 @@ extern constinit thread_local Move killer1[PLY_TABLE_SIZE];
 extern constinit thread_local Move killer2[PLY_TABLE_SIZE];
 extern constinit thread_local uint32_t history[32768];  // bit set of depths; index code, + 0x4000 for BLACK
 extern constinit thread_local int32_t generatedMoves;  // running total of generated moves
+void clearGeneratedCount();
 
 // Each sets plyStart[ply+1] and appends the ply's moves behind the previous plies, adds
 // their number to generatedMoves and sets hashMove to 0. When the tree is full the rest

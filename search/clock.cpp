@@ -26,6 +26,7 @@ uint32_t nodeLimit = 0;
 int32_t clocksFromFrontEnd = 0;
 int32_t exactTimePerMove = 0;
 constinit thread_local int32_t extensionGranted = 0;
+void clearExtensionGranted() { extensionGranted = 0; }
 constinit thread_local int32_t backgroundSearch = 0;
 
 namespace {

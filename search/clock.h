@@ -23,6 +23,7 @@ extern int32_t ResponseTime, ExtraTime, AddTime, TCcount;
 // 1 when the search's "New Response" rule lent the move another step of the clock inside
 // the iteration (move selection clears it and reads it at the end of the iteration).
 extern constinit thread_local int32_t extensionGranted;
+void clearExtensionGranted();
 // 1 while the program thinks on the opponent's time: only input ends that search. Set by
 // the move selection with the budget.
 extern constinit thread_local int32_t backgroundSearch;

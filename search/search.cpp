@@ -36,6 +36,17 @@ constinit thread_local int32_t expectedScore[PLY_TABLE_SIZE];
 constinit thread_local int32_t recaptureSquare[PLY_TABLE_SIZE];
 constinit thread_local int32_t seventhRankPush[PLY_TABLE_SIZE];
 
+void clearRootTraces() {
+  recaptureSquare[0] = 0;
+  seventhRankPush[0] = 0;
+}
+
+void forgetLastSearch() {
+  nodeCount = 0;
+  expectedScore[1] = 12000;
+  clearRootTraces();
+}
+
 namespace {
 
 constexpr int EMPTY_CODE = 512;  // square code of an empty square in the repetition scan

@@ -21,6 +21,10 @@ extern constinit thread_local const char* resultText;  // how the game ended, a 
 extern constinit thread_local int32_t expectedScore[PLY_TABLE_SIZE];
 extern constinit thread_local int32_t recaptureSquare[PLY_TABLE_SIZE];  // 1 + destination of a capture, else 0
 extern constinit thread_local int32_t seventhRankPush[PLY_TABLE_SIZE];  // PAWN_ADVANCE flag of the move
+// The traces of the root's last move (none), and for a new game the counters and expected
+// score of the last search too.
+void clearRootTraces();
+void forgetLastSearch();
 // iterationDepth, and the check records the evaluation writes for each ply, are declared
 // with the evaluation (eval/evaluate.h), which reads and writes them.
 

@@ -32,6 +32,7 @@ constinit thread_local Move rootLine[ROOT_LINE_SIZE];
 int32_t bookHit = 0;
 constinit thread_local int32_t failLowCount = 0, failHighCount = 0;
 Move predictedReply = 0x0C14;  // e2e3
+void expectReply(Move reply) { predictedReply = reply; }
 BookProbe bookProbe = nullptr;
 int32_t depthOneSearched = 0;
 int32_t searchSingleMove = 0;

@@ -18,6 +18,7 @@ extern constinit thread_local Move rootLine[ROOT_LINE_SIZE];
 extern int32_t bookHit;
 extern constinit thread_local int32_t failLowCount, failHighCount;
 extern Move predictedReply;  // the reply expected to the move chosen, 0 = none
+void expectReply(Move reply);  // 0: none
 // A depth limit of 1 searches one ply when set (UCI's go depth 1); otherwise a fresh search
 // starts at depth 2, the legal-move scores standing for depth 1.
 extern int32_t depthOneSearched;
