@@ -215,7 +215,7 @@ int loadedFirstMover() {
 void finishLoading(int loadedEpSquare) {
   clearRepetitionCounts();
   recomputeStatistics();
-  epSquare = loadedEpSquare;
+  setEnPassantSquare(loadedEpSquare);
   forgetIterations();
   expectReply(0);
 }
@@ -489,8 +489,7 @@ void applySavedGame(const SavedGame& game) {
   const int32_t controlInForce = timeControlActive;
   startNewGame();
   assignSides(game.computerSide);
-  castled[WHITE] = game.castled[WHITE];
-  castled[BLACK] = game.castled[BLACK];
+  setCastled(game.castled[WHITE], game.castled[BLACK]);
   // The time control in force stays (a fixed time per move keeps its time, MaxResponseTime
   // is not touched); the saved clocks resume when the file was saved under the same kind of
   // control, else the clocks stand as the new game above set them.
@@ -502,11 +501,7 @@ void applySavedGame(const SavedGame& game) {
       movesLeft[side] = game.movesLeft[side];
     }
   }
-  for (Square s = 0; s < 64; ++s) {
-    pieceAt[s] = game.pieceAt[s];
-    colorAt[s] = game.colorAt[s];
-    movedCount[s] = game.movedCount[s];
-  }
+  setBoard(game.pieceAt, game.colorAt, game.movedCount);
   replaceGameRecord(game.moves, game.length, game.lastIrreversible);
   settings.bookAllowed = 1;
   resetBookMisses();
@@ -714,13 +709,10 @@ void loadPositionFrom(const char* name) {
   startNewGame();
   settings.bookAllowed = 0;
   leaveBook();
-  for (Square s = 0; s < 64; ++s) {
-    pieceAt[s] = position.pieceAt[s];
-    colorAt[s] = position.colorAt[s];
-  }
+  setBoard(position.pieceAt, position.colorAt, nullptr);
   assignSides(position.computerSide);
   beginRecord(position.computerSide, position.moveNumber);  // the colour letter names the side to move, as in FEN
-  lastIrreversible = lastIrreversibleFor(position.halfMoves);
+  startGameRecord(lastIrreversibleFor(position.halfMoves));  // the record is empty still
   xwndw = 50;
   finishLoading(-1);
 }

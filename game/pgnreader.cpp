@@ -317,9 +317,8 @@ GameFault checkGame(const WrittenGame& written, CheckedGame& checked, int& fault
     if (!setupFromFen(written.fen, checked.firstMover, error)) return GameFault::Fen;
     checked.fromFen = true;
   } else {
-    setupStartPosition();
-    epSquare = -1;
-    lastIrreversible = 1;
+    setupStartPosition();  // no en passant square, an empty record
+    startGameRecord(1);
   }
   if (written.tooLong) return GameFault::TooLong;
   int side = checked.firstMover;

@@ -91,7 +91,7 @@ void placeFirstPosition(const FirstPosition& first) {
   copyOver(positionState.movedCount, first.movedCount);
   copyOver(positionState.castled, first.castled);
   recomputeStatistics();
-  epSquare = first.epSquare;
+  setEnPassantSquare(first.epSquare);
   startGameRecord(first.lastIrreversible);
 }
 

@@ -52,6 +52,28 @@ void setupStartPosition() {
   recomputeStatistics();
 }
 
+void placePiece(Square s, int32_t piece, int32_t color) {
+  pieceAt[s] = piece;
+  colorAt[s] = color;
+}
+
+void setBoard(const int32_t pieces[64], const int32_t colors[64], const int32_t moved[64]) {
+  for (Square s = 0; s < 64; ++s) {
+    pieceAt[s] = pieces[s];
+    colorAt[s] = colors[s];
+    if (moved != nullptr) movedCount[s] = moved[s];
+  }
+}
+
+void setMovedCount(Square s, int32_t count) { movedCount[s] = count; }
+
+void setCastled(int32_t white, int32_t black) {
+  castled[WHITE] = white;
+  castled[BLACK] = black;
+}
+
+void setEnPassantSquare(int32_t square) { epSquare = square; }
+
 void assignSides(int32_t computer) {
   computerSide = computer;
   opponentSide = computer ^ 1;

@@ -178,6 +178,15 @@ void recomputeStatistics();
 // cleared, gameLength 0, statistics recomputed.
 void setupStartPosition();
 
+// Setting up a board by hand: a piece on a square (NO_PIECE and NEUTRAL empty it), a whole
+// board with its move counts (moved nullptr: the counts stay), one move count, the castling
+// marks, the en passant square. The derived values are recomputeStatistics' to make.
+void placePiece(Square s, int32_t piece, int32_t color);
+void setBoard(const int32_t pieces[64], const int32_t colors[64], const int32_t moved[64]);
+void setMovedCount(Square s, int32_t count);
+void setCastled(int32_t white, int32_t black);
+void setEnPassantSquare(int32_t square);
+
 // The program plays `computer`, the user the other colour.
 void assignSides(int32_t computer);
 void swapSides();

@@ -309,7 +309,7 @@ PonderedPosition thinkInBackground() {
     chooseMove(computerSide, CHOOSE_BACKGROUND);
     parseTypedMove(reply, PARSE_TAKE_BACK, tried);
   }
-  epSquare = savedEpSquare;
+  setEnPassantSquare(savedEpSquare);
   clockStart = savedClockStart;
   return pondered;
 }

@@ -24,13 +24,10 @@ char letterOf(int k, int i) {
 
 char firstOf(int k) { return letterOf(k, 0); }
 
-void emptySquare(Square s) {
-  pieceAt[s] = NO_PIECE;
-  colorAt[s] = NEUTRAL;
-}
+void emptySquare(Square s) { placePiece(s, NO_PIECE, NEUTRAL); }
 
 // The rook's home square doubles as the switch for that castling right.
-void toggleCastlingRight(Square rookHome) { movedCount[rookHome] = movedCount[rookHome] == 0 ? 1 : 0; }
+void toggleCastlingRight(Square rookHome) { setMovedCount(rookHome, movedCount[rookHome] == 0 ? 1 : 0); }
 
 // A placement word names the square in its second and third characters.
 bool placementSquare(const char* word, Square& square) {
@@ -50,13 +47,7 @@ struct TypedBoard {
   int32_t pieceAt[64], colorAt[64], movedCount[64];
 };
 
-void placeBoard(const TypedBoard& typed) {
-  for (Square s = 0; s < 64; ++s) {
-    pieceAt[s] = typed.pieceAt[s];
-    colorAt[s] = typed.colorAt[s];
-    movedCount[s] = typed.movedCount[s];
-  }
-}
+void placeBoard(const TypedBoard& typed) { setBoard(typed.pieceAt, typed.colorAt, typed.movedCount); }
 
 }  // namespace
 
@@ -76,7 +67,7 @@ void editPosition() {
     Square square = 0;
     if (first == firstOf(28)) {
       for (Square s = 0; s < 64; ++s) {
-        movedCount[s] = 0;
+        setMovedCount(s, 0);
         emptySquare(s);
       }
     } else if (first == firstOf(136)) {
@@ -94,8 +85,7 @@ void editPosition() {
       if (piece == NO_PIECE) {
         emptySquare(square);
       } else {
-        pieceAt[square] = piece;
-        colorAt[square] = color;
+        placePiece(square, piece, color);
       }
     }
     if (first == firstOf(29)) break;
