@@ -59,6 +59,9 @@ int16_t contempt = 0;
 int16_t xwndw = 50;
 int16_t WAwindow = 50, BAwindow = 50, WBwindow = 50, BBwindow = 50;
 int32_t userMoveNumber = 0, computerMoveNumber = 0;
+void resetMoveNumbers() { userMoveNumber = computerMoveNumber = 0; }
+int32_t nextUserMoveNumber() { return ++userMoveNumber; }
+int32_t nextComputerMoveNumber() { return ++computerMoveNumber; }
 int32_t opponentMoveTimes[4] = {}, computerMoveTimes[4] = {};
 int32_t opponentTimeSlot = 0, computerTimeSlot = 0;
 int32_t startTime = 0;

@@ -56,7 +56,11 @@ extern int16_t MoveLimit;
 extern int16_t contempt;
 extern int16_t xwndw;
 extern int16_t WAwindow, BAwindow, WBwindow, BBwindow;
+// The numbers the console prints before the user's moves and the program's.
 extern int32_t userMoveNumber, computerMoveNumber;
+void resetMoveNumbers();
+int32_t nextUserMoveNumber();
+int32_t nextComputerMoveNumber();
 extern int32_t opponentMoveTimes[4], computerMoveTimes[4];
 extern int32_t opponentTimeSlot, computerTimeSlot;
 extern int32_t startTime;

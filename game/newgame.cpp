@@ -40,7 +40,7 @@ void startNewGame(NewGameRule rule) {
   settings.evalSwitch = 1;
   settings.pvs = 0;
 
-  userMoveNumber = computerMoveNumber = 0;
+  resetMoveNumbers();
   tcNextPeriod = 0;
   randomMode = 0;
   clearGeneratedCount();

@@ -382,7 +382,7 @@ void readCommands() {
   // In force mode typed moves alternate: the next one is for the side now to move. Only a
   // move made changes that side; a command that handed over the turn changes nothing.
   if (settings.forceMode) userTakesTheMove();
-  if (!inputOver) std::printf("%d. %s\n", ++userMoveNumber, word);
+  if (!inputOver) std::printf("%d. %s\n", nextUserMoveNumber(), word);
   installInterruptHandler();
 }
 

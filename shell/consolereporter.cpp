@@ -92,7 +92,7 @@ void announceMove(const ChosenMove& move) {
     std::printf("%s\n", message(225));
     return;
   }
-  if (move.text[0] != '\0') std::printf("%d. ... %s\n", ++computerMoveNumber, move.text);
+  if (move.text[0] != '\0') std::printf("%d. ... %s\n", nextComputerMoveNumber(), move.text);
   if (move.draw) {
     printMessage(57);
     return;

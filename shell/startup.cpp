@@ -326,7 +326,7 @@ int runProgram(int argc, char** argv) {
 
   // 8. Every line reaches a front end on a pipe at once.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
-  userMoveNumber = computerMoveNumber = 0;
+  resetMoveNumbers();
   if (!options.uci) printMessage(43);  // a UCI front end expects only its protocol's lines
 
   // 9.-10. Tables, then the first game.
