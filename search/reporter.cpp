@@ -23,3 +23,4 @@ SilentReporter silentReporter;
 }  // namespace
 
 SearchReporter* searchReporter = &silentReporter;
+void installSearchReporter(SearchReporter& reporter) { searchReporter = &reporter; }

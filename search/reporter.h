@@ -134,3 +134,4 @@ class SearchReporter {
 // The reporter the thinking speaks to: a silent one until start-up installs the console's,
 // which a protocol may replace with its own. Never null.
 extern SearchReporter* searchReporter;
+void installSearchReporter(SearchReporter& reporter);

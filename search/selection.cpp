@@ -34,6 +34,7 @@ constinit thread_local int32_t failLowCount = 0, failHighCount = 0;
 Move predictedReply = 0x0C14;  // e2e3
 void expectReply(Move reply) { predictedReply = reply; }
 BookProbe bookProbe = nullptr;
+void installBookProbe(BookProbe probe) { bookProbe = probe; }
 int32_t depthOneSearched = 0;
 int32_t searchSingleMove = 0;
 

@@ -32,6 +32,7 @@ extern int32_t searchSingleMove;
 // book's probe; with none installed the book is never asked.
 using BookProbe = int (*)(int side);
 extern BookProbe bookProbe;
+void installBookProbe(BookProbe probe);
 
 constexpr int CHOOSE_PLAY = 1;
 constexpr int CHOOSE_BACKGROUND = 2;

@@ -252,8 +252,8 @@ TimeArgumentsFault readTimeArguments(int count, char** arguments) {
 }
 
 void installConsoleThinking() {
-  searchReporter = &consoleSearchReporter();
-  bookProbe = probeBook;
+  installSearchReporter(consoleSearchReporter());
+  installBookProbe(probeBook);
 }
 
 void installFirstGameWork() { setFirstGameWork(openBookAndTable); }

@@ -507,7 +507,7 @@ void runUciSession(bool handshakePending) {
   forgetGameClock();
   quitAsked = false;
   pendingLine.clear();
-  searchReporter = &uciSearchReporter();
+  installSearchReporter(uciSearchReporter());
   searchSingleMove = 1;
   setWaitingLineFilter(answerWhileThinking);
   if (handshakePending) runUciCommand("uci");
@@ -522,7 +522,7 @@ void runUciSession(bool handshakePending) {
     if (!runUciCommand(line)) break;
   }
   setWaitingLineFilter(nullptr);
-  searchReporter = &consoleSearchReporter();
+  installSearchReporter(consoleSearchReporter());
   depthOneSearched = 0;
   clearGoLimits();
   multiPv = 1;

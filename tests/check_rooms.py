@@ -174,10 +174,6 @@ ALLOWED_WRITERS = [
     ("timeLeft",
      "the time left: the program's move, the time commands, the game files and a new game",
      "game/playmove.cpp shell/timecontrol.cpp game/gamefile.cpp game/newgame.cpp"),
-    # owned by search/reporter.cpp
-    ("searchReporter",
-     "the reporter: start-up and UCI choose the protocol's reporter",
-     "shell/startup.cpp shell/uci.cpp"),
     # owned by search/search.cpp
     ("backgroundSearch deepestPly inNullSearch onPrincipalPath plyLimit rootStage",
      "the search's state: move selection sets it up before each search",
@@ -189,9 +185,6 @@ ALLOWED_WRITERS = [
      "the clock check: the clock and move selection move it on",
      "search/selection.cpp"),
     # owned by search/selection.cpp
-    ("bookProbe",
-     "start-up: the book probe's hook",
-     "shell/startup.cpp"),
     ("depthOneSearched multiPv searchSingleMove",
      "UCI go and its options set the root search's mode",
      "shell/uci.cpp"),
