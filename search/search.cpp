@@ -97,7 +97,7 @@ void failLowResponse(int side, int best) {
   searchReporter->failLowBudget({clampedTime(budgetNow()), TCcount});
 }
 
-// Step 1: every 4000 moves, look at the clock and at waiting input.
+// Step 1: every CLOCK_CHECK_INTERVAL moves, look at the clock and at waiting input.
 void lookAtClock() {
   checkSearchClock();
   if (settings.searchInterrupted) {
@@ -226,7 +226,7 @@ int scanRepetitions() {
 
 void checkSearchClock() {
   checkClock(CLOCK_SEARCH);
-  nextTimeCheck = nodeCount + 4000;
+  nextTimeCheck = nodeCount + CLOCK_CHECK_INTERVAL;
   // A limit of moves (of all threads) is looked at with the clock, so the check comes no
   // later than the program's thread alone would reach it.
   const uint64_t searched = searchedNodes();

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdint>
 
+constexpr uint32_t CLOCK_CHECK_INTERVAL = 4000;  // the program's moves between looks at the clock
 constexpr uint32_t HELPER_CHECK_INTERVAL = 2000;  // a helper's moves between looks at the request
 
 // The stop flag the searching thread obeys.
