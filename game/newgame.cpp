@@ -51,7 +51,7 @@ void startNewGame(NewGameRule rule) {
   clearRepetitionCounts();
   forgetLastSearch();
   resetPositionalScore();
-  for (TreeEntry& entry : moveTree) entry.from = entry.to = 0;
+  clearMoveTree();
   assignSides(BLACK);
   beginRecord(WHITE, 1);
   forgetLoadedGame();

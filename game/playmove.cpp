@@ -122,11 +122,7 @@ void playChosenMove(int side) {
     // 4. A pawn move, capture, castling or promotion can never be repeated past.
     keepGameMove(chosen);
     // 5. The game record keeps how the move was found.
-    GameEntry& record = gameRecord[gameLength];
-    record.score = static_cast<int16_t>(rootScore);
-    record.nodes = static_cast<int32_t>(nodeCount);
-    record.time = (elapsedTime + 50) / 100;
-    record.depth = static_cast<int16_t>(iterationDepth);
+    noteSearchFigures(rootScore, nodeCount, (elapsedTime + 50) / 100, iterationDepth);
   }
 
   // 6. Charge the clock.

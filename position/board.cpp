@@ -101,6 +101,18 @@ void dropLastGameEntry() {
   --gameLength;
 }
 
+void noteSearchFigures(int32_t score, uint32_t nodes, int32_t seconds, int32_t depth) {
+  GameEntry& record = gameRecord[gameLength];
+  record.score = static_cast<int16_t>(score);
+  record.nodes = static_cast<int32_t>(nodes);
+  record.time = seconds;
+  record.depth = static_cast<int16_t>(depth);
+}
+
+void clearMoveTree() {
+  for (TreeEntry& entry : moveTree) entry.from = entry.to = 0;
+}
+
 bool positionIsConsistent() {
   int occupied[2] = {0, 0};
   int32_t wantMaterial[2] = {0, 0};

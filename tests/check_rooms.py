@@ -6,7 +6,8 @@
    through others, includes a.h again;
 3. a write to a global from outside its owner: a global declared `extern` in room/x.h, or
    an alias of a field of a record declared there (`inline constexpr auto& name = ...;`),
-   is owned by room/x.cpp; an assignment to it (=, +=, ++, --, ...; not ==) from another
+   is owned by room/x.cpp; an assignment to it (=, +=, ++, --, ...; not ==), or a reference
+   or pointer that is not const bound to it (T& e = x[i], for (T& e : x)), from another
    engine file is a fault unless ALLOWED_WRITERS below names that file with a reason.
 
 The rooms, from the bottom: base, position, eval, search, book, game, shell; tools/ and
@@ -39,8 +40,9 @@ ALLOWED_WRITERS = [
      "start-up and the new game: the options and the values a new game resets",
      "game/newgame.cpp shell/startup.cpp shell/mainloop.cpp"),
     ("computerMoveTimes",
-     "the program's move times: the program's move records each search",
-     "game/playmove.cpp"),
+     "the program's move times: the program's move records each search, a front end's clock "
+     "corrects the last one",
+     "game/playmove.cpp search/clock.cpp"),
     ("contempt",
      "options: start-up and the UCI option set the draw score",
      "game/newgame.cpp shell/uci.cpp"),
@@ -54,10 +56,11 @@ ALLOWED_WRITERS = [
      "options: the random command, start-up and the UCI option set it",
      "shell/commands.cpp game/newgame.cpp shell/uci.cpp"),
     ("settings",
-     "the settings record: each command that changes a setting, the search's stop flags",
-     "search/clock.cpp search/search.cpp search/selection.cpp game/playmove.cpp "
-     "shell/commands.cpp game/takeback.cpp shell/editor.cpp game/gamefile.cpp game/pgnreader.cpp "
-     "game/newgame.cpp shell/startup.cpp shell/signals.cpp shell/uci.cpp"),
+     "the settings record: each command that changes a setting, the search's stop flags (the "
+     "stop flag watched through a pointer too)",
+     "search/clock.cpp search/search.cpp search/searchstop.cpp search/selection.cpp "
+     "game/playmove.cpp shell/commands.cpp game/takeback.cpp shell/editor.cpp game/gamefile.cpp "
+     "game/pgnreader.cpp game/newgame.cpp shell/startup.cpp shell/signals.cpp shell/uci.cpp"),
     ("ttableProbeLimit",
      "the table's sizes: start-up and the table itself set them",
      "search/ttable.cpp shell/startup.cpp"),
@@ -100,8 +103,9 @@ ALLOWED_WRITERS = [
      "the game record's length: the move maker, which passes for the null move too",
      "position/makemove.cpp"),
     ("gameRecord",
-     "the game record's entries: the clock books the times of the moves",
-     "search/clock.cpp"),
+     "the game record's entries: the move maker (the null move's pass too), the clock books the "
+     "times of the moves",
+     "position/makemove.cpp search/clock.cpp"),
     ("hashCheck hashKey",
      "the hash words: the move maker and the position reader",
      "position/fen.cpp position/makemove.cpp"),
@@ -114,8 +118,9 @@ ALLOWED_WRITERS = [
      "position/makemove.cpp"),
     ("moveTree",
      "the move tree: the book, the move picker, the search and move selection order and mark "
-     "root moves",
-     "book/lookup.cpp search/movepick.cpp search/search.cpp search/selection.cpp"),
+     "root moves, the program's move marks the chosen one drawn",
+     "book/lookup.cpp search/movepick.cpp search/search.cpp search/selection.cpp "
+     "game/playmove.cpp"),
     ("movedCount",
      "the board's writers: the move maker and the position reader",
      "position/fen.cpp position/makemove.cpp"),
@@ -128,7 +133,14 @@ ALLOWED_WRITERS = [
     ("squareScore",
      "the square scores: the move maker moves them, the evaluation fills them",
      "eval/evaluate.cpp eval/pieces.cpp position/makemove.cpp"),
+    # owned by position/geometry.cpp
+    ("moveBias",
+     "the move generator learns the bias it orders moves by",
+     "position/movegen.cpp"),
     # owned by position/movegen.cpp
+    ("history",
+     "the search counts the moves that cut off, which the generator orders by",
+     "search/search.cpp"),
     ("generatedMoves",
      "the statistics: move selection clears the count",
      "search/selection.cpp"),
@@ -424,6 +436,11 @@ def declares(text, name):
     return False
 
 
+# A reference or pointer that can write the global, bound to it: "T& e = name[i]",
+# "T* p = &name[i]", "for (T& e : name)" (a const one cannot write).
+BINDING = re.compile(r"(?:\bconst\s+)?[\w:]+(?:<[^<>]*>)?\s*[&*]\s*\w+\s*(?:=\s*&?|:)\s*$")
+
+
 def writes_in(code, name):
     """Offsets in code where the global name is written, leaving out writes to a local or a
     parameter of the same name."""
@@ -431,7 +448,12 @@ def writes_in(code, name):
     for found in re.finditer(rf"(?<![\w.>:])(?<!->){name}\b", code):
         before = code[:found.start()].rstrip()
         prefix = before.endswith(("++", "--"))
-        if not prefix and not ASSIGN.match(code, skip_subscripts_and_fields(code, found.end())):
+        statement = code[max(0, found.start() - 120):found.start()]
+        statement = re.split(r"[;{}]", statement)[-1]
+        binding = BINDING.search(statement)
+        bound = binding is not None and not re.search(r"\bconst\b", binding.group(0))
+        assigned = ASSIGN.match(code, skip_subscripts_and_fields(code, found.end()))
+        if not (prefix or bound or assigned):
             continue
         typed = re.search(r"([\w>]+)[\s*&]+$", code[max(0, found.start() - 80):found.start()])
         if typed and typed.group(1) not in NOT_A_TYPE:
@@ -484,10 +506,13 @@ def self_test():
                             'int f(int ready) { int total = ready == 1; return total; }\n'
                             'int g() { return ready == 2 ? count[1] : 0; }  // ready = 3\n'
                             'const char* h() { return "total = 4"; }\n'
-                            'void k(int total) { total = 5; }\n'),
+                            'void k(int total) { total = 5; }\n'
+                            'void m() { const int& c = count[1]; for (const int& v : count) {}\n'
+                            '  const int* q = &total; }\n'),
         "eval/writer.cpp": ('#include "base/flags.h"\n'
                             'void w() {\n  count[ready] += 2;\n  ++total;\n'
-                            '  busy = 1;\n  side ^= 1;\n}\n'),
+                            '  busy = 1;\n  side ^= 1;\n  int& r = count[2];\n'
+                            '  for (int& c : count) c = 0;\n  int* p = &total;\n}\n'),
         "search/up.cpp": '#include "shell/x.h"\n',
     }
     expected = [
@@ -496,8 +521,11 @@ def self_test():
         " -> position/b",
         "eval/writer.cpp:5: writes busy, which base/flags.cpp owns",
         "eval/writer.cpp:3: writes count, which base/flags.cpp owns",
+        "eval/writer.cpp:7: writes count, which base/flags.cpp owns",
+        "eval/writer.cpp:8: writes count, which base/flags.cpp owns",
         "eval/writer.cpp:6: writes side, which base/flags.cpp owns",
         "eval/writer.cpp:4: writes total, which base/flags.cpp owns",
+        "eval/writer.cpp:9: writes total, which base/flags.cpp owns",
     ]
     with tempfile.TemporaryDirectory() as folder:
         root = pathlib.Path(folder)
