@@ -22,10 +22,6 @@ Resignation resignation;
 
 namespace {
 
-void clearMoveTexts() {
-  coordinateText[0] = shortText[0] = rankFormText[0] = fileFormText[0] = fullFormText[0] = '\0';
-}
-
 // No sequence of moves can mate: no pawns, and a single minor piece at most against a bare
 // king, or a bishop each on squares of one colour. A minor piece each otherwise (a knight
 // against a bishop, say) can still mate with the loser's help, so that is no draw to declare:
@@ -88,7 +84,7 @@ void playChosenMove(int side) {
   }
 
   // 2. What the move leaves behind.
-  rootRepetitions = scanRepetitions();
+  recountRootRepetitions();
   if (gameLength > 0) {
     const GameEntry& last = gameRecord[gameLength];
     if ((last.flags & CAPTURE) && last.capturedPiece == KING) {

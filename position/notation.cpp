@@ -20,6 +20,10 @@ char rankFormText[MOVE_TEXT_SIZE];
 char fileFormText[MOVE_TEXT_SIZE];
 char fullFormText[MOVE_TEXT_SIZE];
 
+void clearMoveTexts() {
+  coordinateText[0] = shortText[0] = rankFormText[0] = fileFormText[0] = fullFormText[0] = '\0';
+}
+
 namespace {
 
 // The letter tables and castling texts of messages 1 to 8 in the standard English notation,

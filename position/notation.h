@@ -11,6 +11,8 @@ extern char shortText[MOVE_TEXT_SIZE];  // Nf3, e4, ed
 extern char rankFormText[MOVE_TEXT_SIZE];  // N1f3, ed5
 extern char fileFormText[MOVE_TEXT_SIZE];  // Ngf3
 extern char fullFormText[MOVE_TEXT_SIZE];  // Ng1f3
+// All five empty: no move to name.
+void clearMoveTexts();
 
 void moveToText(int from, int to, int flags);
 // The same five forms in the standard English letters (N B R Q K, o-o), whatever the

@@ -377,3 +377,5 @@ bool selectMove(int side, int mode) {
   moveToText(chosen.from, chosen.to, chosen.flags);
   return true;
 }
+
+void recountRootRepetitions() { rootRepetitions = scanRepetitions(); }

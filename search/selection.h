@@ -14,6 +14,8 @@ extern constinit thread_local int32_t previousRootScore;
 extern constinit thread_local int32_t rootAlpha, rootBeta;
 extern constinit thread_local int32_t windowSlack;
 extern constinit thread_local int32_t rootRepetitions;
+// The repetitions of the position now on the board, counted again (after a move is played).
+void recountRootRepetitions();
 extern constinit thread_local Move rootLine[ROOT_LINE_SIZE];
 extern int32_t bookHit;
 extern constinit thread_local int32_t failLowCount, failHighCount;

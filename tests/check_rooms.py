@@ -154,10 +154,6 @@ ALLOWED_WRITERS = [
      "the predicted move: the search, move selection and both tables set it for the "
      "generator",
      "search/posfile.cpp search/search.cpp search/selection.cpp search/ttable.cpp"),
-    # owned by position/notation.cpp
-    ("coordinateText fileFormText fullFormText rankFormText shortText",
-     "the move texts: the program's move clears them when it plays nothing",
-     "game/playmove.cpp"),
     # owned by search/clock.cpp shell/timecontrol.cpp
     ("AddTime ResponseTime budgetCeiling",
      "the time budget: move selection adjusts it after each iteration",
@@ -203,10 +199,6 @@ ALLOWED_WRITERS = [
     ("extensionGranted",
      "the search's extension flag: the search grants it",
      "search/search.cpp"),
-    ("rootRepetitions",
-     "the repetitions at the root: the program's move counts them again for the position it "
-     "leaves",
-     "game/playmove.cpp"),
     # owned by the game room's files that name them
     ("loadedGame",
      "the game loaded last (declared in pgnloaded.h alone): the PGN reader sets it, the PGN "
