@@ -113,6 +113,8 @@ void clearMoveTree() {
   for (TreeEntry& entry : moveTree) entry.from = entry.to = 0;
 }
 
+void clearRootMoves() { plyStart[1] = plyStart[2] = 0; }
+
 bool positionIsConsistent() {
   int occupied[2] = {0, 0};
   int32_t wantMaterial[2] = {0, 0};

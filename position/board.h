@@ -200,8 +200,9 @@ void dropLastGameEntry();
 // How the last move of the record was found: its score, the moves searched, the seconds
 // taken and the depth.
 void noteSearchFigures(int32_t score, uint32_t nodes, int32_t seconds, int32_t depth);
-// A move tree without a move in it.
+// A move tree without a move in it; or only the root's list of moves emptied.
 void clearMoveTree();
+void clearRootMoves();
 
 // True when every derived value matches a fresh recomputation from the board
 // (piece lists, counts, bit sets, material, pawn counts, hash words). Used by debug checks.

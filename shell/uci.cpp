@@ -137,7 +137,7 @@ bool playMove(int side, const std::string& text) {
 bool buildPosition(const std::string& fen, const std::vector<std::string>& moves) {
   int side = WHITE;
   std::string error;
-  plyStart[1] = plyStart[2] = 0;  // the moves are looked up at ply 2; no search to continue
+  clearRootMoves();  // the moves are looked up at ply 2; no search to continue
   if (!setupFromFen(fen, side, error)) {
     infoString("position refused: " + error);
     return false;
