@@ -495,12 +495,7 @@ void applySavedGame(const SavedGame& game) {
   // control, else the clocks stand as the new game above set them.
   moveTimeCharge = game.moveTimeCharge;
   timeControlActive = controlInForce;
-  if (timeControlActive == game.timeControlActive) {
-    for (int side = WHITE; side <= BLACK; ++side) {
-      timeLeft[side] = game.timeLeft[side];
-      movesLeft[side] = game.movesLeft[side];
-    }
-  }
+  if (timeControlActive == game.timeControlActive) restoreClocks(game.timeLeft, game.movesLeft);
   setBoard(game.pieceAt, game.colorAt, game.movedCount);
   replaceGameRecord(game.moves, game.length, game.lastIrreversible);
   settings.bookAllowed = 1;

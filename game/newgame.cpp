@@ -64,7 +64,7 @@ void startNewGame(NewGameRule rule) {
   checkClock(CLOCK_RESTART);
   settings.bookAllowed = 1;
   resetBookMisses();
-  timeLeft[WHITE] = timeLeft[BLACK] = 0;
+  emptyClocks();
   startTimeControlPeriod();
 
   if (!firstGameDone) {

@@ -122,13 +122,7 @@ void playChosenMove(int side) {
   }
 
   // 6. Charge the clock.
-  if (timeControlActive) {
-    const int used = elapsedTime + 45 + moveTimeCharge;
-    timeLeft[side] -= used;
-    computerMoveTimes[computerTimeSlot & 3] = used;
-    timeLeft[side] += currentIncrement;
-    movesLeft[side] -= 1;
-  }
+  bookProgramMove(side);
 
   // 7. A draw of any kind ends the game, and so does the move limit.
   forgetIterations();

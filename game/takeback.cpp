@@ -87,7 +87,7 @@ void takeBackMove() {
   const int mover = unwind(boardInPlay(), entry);
   if (mover == NEUTRAL) return;  // a record that does not fit the board is left as it is
   recomputeStatistics();
-  if (timeControlActive && currentMoves > 1) ++movesLeft[mover];
+  giveBackMove(mover);
   // The fifty-move count and the repetition scan start from the last irreversible move;
   // after taking one back that point lies earlier again.
   dropLastGameEntry();

@@ -324,3 +324,25 @@ void clearGoLimits() {
   exactTimePerMove = 0;
   nodeLimit = 0;
 }
+
+void bookProgramMove(int side) {
+  if (!timeControlActive) return;
+  const int used = elapsedTime + 45 + moveTimeCharge;
+  timeLeft[side] -= used;
+  computerMoveTimes[computerTimeSlot & 3] = used;
+  timeLeft[side] += currentIncrement;
+  movesLeft[side] -= 1;
+}
+
+void giveBackMove(int mover) {
+  if (timeControlActive && currentMoves > 1) ++movesLeft[mover];
+}
+
+void restoreClocks(const int32_t time[2], const int32_t moves[2]) {
+  for (int side = WHITE; side <= BLACK; ++side) {
+    timeLeft[side] = time[side];
+    movesLeft[side] = moves[side];
+  }
+}
+
+void emptyClocks() { timeLeft[WHITE] = timeLeft[BLACK] = 0; }

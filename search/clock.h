@@ -140,3 +140,11 @@ void forgetGameClock();
 void clearGoLimits();
 void adjustMovesLeft(int point);
 void bookOpponentMove();
+// Under a time control: the program's move just played is charged to side's clock (its
+// time, the margin a move costs and the charge set for the game), the increment added and
+// the move counted; a move taken back gives its mover the move again.
+void bookProgramMove(int side);
+void giveBackMove(int mover);
+// The clocks as a saved game holds them, by colour; both clocks empty.
+void restoreClocks(const int32_t time[2], const int32_t moves[2]);
+void emptyClocks();
