@@ -100,6 +100,22 @@ TEST_F(UciClock, TheClocksAsGivenWithIncrementAndMovesToGo) {
   }
 }
 
+// Sudden death plans the moves by the clock of the game's first go; a new game forgets it.
+TEST_F(UciClock, SuddenDeathPlansByTheClockOfTheGamesFirstGo) {
+  auto planned = [](const char* position, const char* command) {
+    runUciCommand(position);
+    printedBy([command] { runUciCommand(command); });
+    return movesLeft[WHITE] + 1;  // the move made is booked
+  };
+  const char* later = "position startpos moves e2e4 e7e5 g1f3 b8c6";  // two moves made
+  runUciCommand("ucinewgame");
+  EXPECT_EQ(planned("position startpos", "go wtime 60000 btime 60000"), 75);
+  // Ten minutes later in the same game: still planned as a game of a minute, less the moves.
+  EXPECT_EQ(planned(later, "go wtime 600000 btime 600000"), 75 - 2);
+  runUciCommand("ucinewgame");
+  EXPECT_EQ(planned(later, "go wtime 600000 btime 600000"), 60 - 2);
+}
+
 TEST_F(UciClock, MovetimeIsTakenWhole) {
   for (const int milliseconds : {100, 300, 1000, 3000}) {
     SCOPED_TRACE(milliseconds);
