@@ -478,6 +478,9 @@ TEST_F(GameFiles, PositionFileReadsFenPlacement) {
   EXPECT_EQ(pieceCount[WHITE], 15);
   EXPECT_EQ(epSquare, -1);
   EXPECT_TRUE(positionIsConsistent());
+  // Every piece stands unmoved, the one played before the load too: a king and rook at home
+  // may castle.
+  for (Square s = 0; s < 64; ++s) EXPECT_EQ(movedCount[s], 0) << s;
 
   // A line that goes on as a FEN does brings its counters: the fifty-move count and the
   // number of the first move.
