@@ -437,6 +437,21 @@ TEST_F(PgnTest, TheProgramsResignationAndItsClaimsAreSavedAsTheyHappened) {
   EXPECT_EQ(tagOf(pgn, "Result"), "1/2-1/2");
   EXPECT_NE(movetextOf(pgn).find("{Draw by the fifty-move rule} 1/2-1/2"), std::string::npos) << pgn;
   EXPECT_EQ(movetextOf(pgn).rfind("80. ", 0), 0u) << pgn;
+
+  // The program's only move stands the position on the board a third time: a draw. (The
+  // position the game started from is not counted, so the one repeated comes after it.)
+  setUpGame("1k6/7R/4B3/8/8/8/8/7K b - - 0 1");
+  playMoves(BLACK, {"b8a8", "h1g1", "a8b8", "g1h1", "b8a8", "h1g1", "a8b8", "g1h1"});
+  computerSide = BLACK, opponentSide = WHITE;
+  feedNothing();
+  depth = 3;
+  printedBy([] { chooseMove(BLACK, CHOOSE_PLAY); });
+  depth = 0;
+  feedInput("");
+  ASSERT_EQ(gameLength, 9);
+  EXPECT_TRUE(settings.gameOver);
+  pgn = saved();
+  EXPECT_NE(movetextOf(pgn).find("5. Kh1 Ka8 {Draw by repetition} 1/2-1/2"), std::string::npos) << pgn;
 }
 
 TEST_F(PgnTest, ALoadedResultHoldsWhileTheGameStandsAsLoaded) {
