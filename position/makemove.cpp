@@ -315,7 +315,7 @@ void unmakeMove(int side, const TreeEntry& entry, const UndoInfo& undo) {
   assert(positionIsConsistent());
 }
 
-int32_t makeNullMove() {
+void makeNullMove() {
   GameEntry& pass = gameRecord[++gameLength];
   pass.prevHashKey = hashKey;
   pass.prevHashCheck = hashCheck;
@@ -325,13 +325,8 @@ int32_t makeNullMove() {
   pass.capturedPiece = NO_PIECE;
   pass.capturedColor = NEUTRAL;
   pass.prevEpSquare = static_cast<int16_t>(epSquare);
-  const int32_t before = epSquare;
   epSquare = -1;
   lastDestination = -1;
-  return before;
 }
 
-void unmakeNullMove(int32_t epSquareBefore) {
-  --gameLength;
-  epSquare = epSquareBefore;
-}
+void unmakeNullMove() { epSquare = gameRecord[gameLength--].prevEpSquare; }

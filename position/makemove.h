@@ -30,10 +30,10 @@ void unmakeMove(int side, const TreeEntry& entry, const UndoInfo& undo);
 // repetition counts start afresh; the record entry holds no search figures yet.
 void keepGameMove(const TreeEntry& entry);
 // Passing the turn, for the search's null move: the record gets an entry without a move, so
-// that the repetition scan sees the pass, and the en passant square is cleared. Gives back
-// that square for unmakeNullMove.
-int32_t makeNullMove();
-void unmakeNullMove(int32_t epSquareBefore);
+// that the repetition scan sees the pass, and the en passant square is cleared; taking the
+// pass back puts the square back from that entry.
+void makeNullMove();
+void unmakeNullMove();
 int castling(int side, int kingFrom, int kingTo, int mode);
 void enPassantCapture(int capturedSide, int from, int to, int mode);
 void editPieceList(int side, int square, int mode, int pieceType);

@@ -123,8 +123,11 @@ class SearchReporter {
   // After iterationFinished, when more than one best line is asked for: the further best
   // lines of the iteration (number 2, 3, ...); only lines searched to the end come.
   virtual void otherLineFinished(const LineReport& report) { (void)report; }
+  // Whether rootMoveStarted and clockChecked are wanted: their record looks at the table's
+  // fill and the clock, work that a reporter which ignores them is spared.
+  virtual bool wantsProgress() const { return false; }
   virtual void rootMoveStarted(const RootMoveReport& report) { (void)report; }
-  // The search has just looked at the clock (every 4000 moves tried).
+  // The search has just looked at the clock (every CLOCK_CHECK_INTERVAL moves tried).
   virtual void clockChecked(const SearchProgress& progress) { (void)progress; }
   virtual void moveChosen(const ChosenMove& move) = 0;
   // The game record is full and no draw stands: side gives the game up.

@@ -111,7 +111,7 @@ void lookAtClock() {
     extensionGranted = 0;
     return;
   }
-  searchReporter->clockChecked(searchProgress());
+  if (searchReporter->wantsProgress()) searchReporter->clockChecked(searchProgress());
   if ((timeControlActive || MaxResponseTime != 0) && elapsedTime >= budgetNow() &&
       iterationDepth > 2) {
     if (singleMovePeriod || !timeControlActive || TCcount >= 5) {
@@ -397,7 +397,7 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
   if (nullChild == 0 && savedPath == 0 && ply > 1 && depth > 1 && !inCheck &&
       pieceMaterial[side] > 1100) {
     expectedScore[ply + 1] = score;
-    const int32_t savedEp = makeNullMove();
+    makeNullMove();
     nextLine[ply + 1] = 0;
     recaptureSquare[ply] = 0;
     seventhRankPush[ply] = 0;
@@ -407,7 +407,7 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
     const int v = -search(other, ply + 1, maximum(depth - 3, 0), extensions, -beta, 1 - beta,
                           nextLine, childRepetitions, 1);
     inNullSearch = 0;
-    unmakeNullMove(savedEp);
+    unmakeNullMove();
     predictedMove = savedPredicted;
     if (v > beta) return v;
     // Passing gets mated although the position stands well: a threat to look at deeper.
@@ -431,7 +431,8 @@ int32_t search(int side, int ply, int depth, int extensions, int alpha, int beta
     TreeEntry& entry = moveTree[i];
     if (ply == 1) {
       if (entry.score == EXCLUDED_SCORE) continue;
-      if (!helperThread) searchReporter->rootMoveStarted({searchProgress(), lineMove(entry), i + 1});
+      if (!helperThread && searchReporter->wantsProgress())
+        searchReporter->rootMoveStarted({searchProgress(), lineMove(entry), i + 1});
     }
     nextLine[ply + 1] = 0;
 

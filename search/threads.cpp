@@ -204,7 +204,6 @@ HelperSearch::~HelperSearch() {
   p.done.wait(lock, [&] { return p.running == 0; });
 }
 
-uint64_t helperNodes() { return helperNodesPublished(); }
 
 void endHelperThreads() {
   Pool& p = pool();

@@ -28,8 +28,5 @@ class HelperSearch {
   bool started = false;
 };
 
-// Moves the helpers took up in the current search as far as they have told, every few
-// thousand moves (all of them once the search has ended); 0 with one thread.
-uint64_t helperNodes();
 // Ends the helper threads (at exit; a later search starts them again).
 void endHelperThreads();

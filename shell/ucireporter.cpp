@@ -48,6 +48,7 @@ class UciReporter final : public SearchReporter {
   }
   void iterationFinished(const LineReport& report) override { printInfo(report, ""); }
   void otherLineFinished(const LineReport& report) override { printInfo(report, ""); }
+  bool wantsProgress() const override { return true; }
   void rootMoveStarted(const RootMoveReport& report) override {
     rootMove_ = report.move;
     rootMoveNumber_ = report.number;

@@ -138,7 +138,7 @@ inline BenchResult runBench(int searchDepth, FILE* report) {
     prepareBenchSearch(searchDepth, side);
     thinkAt(side, CHOOSE_PLAY);
     // With helper threads the count is the moves of all threads.
-    const uint64_t nodes = nodeCount + helperNodes();
+    const uint64_t nodes = searchedNodes();
     result.nodes += nodes;
     ++result.positions;
     if (report != nullptr)

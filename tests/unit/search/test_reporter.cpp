@@ -54,6 +54,7 @@ class RecordingReporter final : public SearchReporter {
   void failLowBudget(const BudgetStep&) override { events.push_back("fail low"); }
   void rootMovesGenerated(const RootMoves&) override { events.push_back("root moves"); }
   void newBestMove(const LineReport& report) override { bestMoves.push_back(report); }
+  bool wantsProgress() const override { return true; }
   void clockChecked(const SearchProgress& progress) override { clockChecks.push_back(progress); }
   void iterationFinished(const LineReport& report) override {
     if (events.back() != "iteration") events.push_back("iteration");
