@@ -124,7 +124,7 @@ TokenStart findTokenStart(FILE* text, int& c, char* token, int& length) {
       length = 0;
       continue;
     }
-    if (afterDot && c != '.' && !isSpace(c)) return TokenStart::Token;
+    if (afterDot && c != '.' && !isWordSpace(c)) return TokenStart::Token;
     if (c == '\n') {
       c = readFiltered(text);
       if (isTitleStart(c)) {
@@ -272,7 +272,7 @@ int readBookMove(FILE* textFile, int side, int plyCount, char* title, Move& move
   for (;;) {
     int c;
     do c = readFiltered(textFile);
-    while (isSpace(c));
+    while (isWordSpace(c));
     if (c == EOF) return -1;
     if (isTitleStart(c)) return readTitle(textFile, c, title) ? 0 : -1;
 

@@ -29,10 +29,10 @@ int splitFields(const std::string& text, std::string fields[7]) {
   int count = 0;
   size_t i = 0;
   while (i < text.size()) {
-    while (i < text.size() && isSpace(text[i])) i++;
+    while (i < text.size() && isWordSpace(text[i])) i++;
     if (i >= text.size()) break;
     size_t j = i;
-    while (j < text.size() && !isSpace(text[j])) j++;
+    while (j < text.size() && !isWordSpace(text[j])) j++;
     if (count == 7) return 8;
     fields[count++] = text.substr(i, j - i);
     i = j;

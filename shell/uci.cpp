@@ -34,7 +34,6 @@
 #include "search/ttable.h"
 #include "base/input.h"
 #include "shell/consolereporter.h"
-#include "game/turn.h"
 #include "shell/signals.h"
 #include "shell/tablesize.h"
 #include "shell/ucimoves.h"
